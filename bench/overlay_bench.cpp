@@ -1,0 +1,63 @@
+// Overlay benchmark (native): reading, modelling and listing overlays of
+// 4 KiB, 1 MiB and 16 MiB as the launcher does on every run (load the file
+// into the settings record, read it again, build the member listing).
+// Prints the median time per size and per MiB.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "overlay/overlay_file.h"
+#include "overlay/overlay_model.h"
+#include "overlay/text_encoding.h"
+
+namespace {
+
+// A realistic overlay grown to `size` bytes with extra members of the kind
+// users keep (notes, nested switch objects).
+std::string make_overlay(std::size_t size) {
+  std::string s =
+      "{\n  \"proxy-server\": \"socks5://user:pass@198.51.100.7:1080\",\n  \"auto-timezone\": true,\n"
+      "  \"auto-lang\": true,\n  \"webrtc-no-leak\": true,\n  \"start-page\": \"https://start.example/\",\n"
+      "  \"granular-storage-reset\": {\"cookies\": true, \"cache_storage\": false},\n"
+      "  \"chrome-command-line\": {\"--disable-sync\": true, \"--lang\": \"de\"},\n";
+  for (int i = 0; s.size() < size; ++i) {
+    s += "  \"_note" + std::to_string(i) + "\": \"persona note with \\\"quotes\\\" and a \\\\ backslash\",\n";
+    s += "  \"setting" + std::to_string(i) + "\": {\"a\": [1, 2, {\"b\": \"}\"}], \"c\": false},\n";
+  }
+  return s + "  \"speech-voices\": \"x\"\n}\n";
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / "vantrel-overlay-bench.json";
+  const std::wstring wide = vantrel::utf8_to_wide(file.string());
+  std::printf("%-8s %12s %14s\n", "size", "median ms", "ms per MiB");
+  for (const std::size_t size : {std::size_t{4} << 10, std::size_t{1} << 20, std::size_t{16} << 20}) {
+    const std::string text = make_overlay(size);
+    std::ofstream(file, std::ios::binary) << text;
+    const int runs = size > (std::size_t{1} << 20) ? 7 : 31;
+    std::vector<double> ms;
+    std::size_t sink = 0;
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const vantrel::PersonaOverlay overlay = vantrel::load_persona_overlay(wide);
+      const vantrel::OverlayListing listing = vantrel::build_overlay_listing(vantrel::read_overlay_text(wide));
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      sink += listing.overrides.size() + overlay.start_page.size();
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    const double mib = static_cast<double>(text.size()) / (1 << 20);
+    std::printf("%-8s %12.3f %14.3f\n", size < (1 << 20) ? "4 KiB" : (size == (1 << 20) ? "1 MiB" : "16 MiB"), median,
+                median / mib);
+    if (sink == 0) return 1;
+  }
+  fs::remove(file);
+  return 0;
+}
