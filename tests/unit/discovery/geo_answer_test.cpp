@@ -1,0 +1,149 @@
+#include "discovery/geo_answer.h"
+
+#include <gtest/gtest.h>
+
+#include "discovery/curl_probe.h"
+#include "support/temp_dir.h"
+
+#ifndef VANTREL_FIXTURES_DIR
+#error "VANTREL_FIXTURES_DIR must name tests/fixtures"
+#endif
+
+namespace vantrel {
+namespace {
+
+std::string fixture(const char* name) {
+  return vantrel::testing::read_file(std::filesystem::path(VANTREL_FIXTURES_DIR) / "geo-answers" / name);
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string output;
+  std::string candidate;
+  bool usable;
+  std::string country, timezone, latitude, longitude;
+};
+
+TEST(GeoAnswer, ServiceShapes) {
+  const AnswerCase cases[] = {
+      {"flat-full", fixture("flat-full.json"), "203.0.113.7", true, "FR", "Europe/Paris", "48.8566", "2.3522"},
+      {"flat-ipv6", fixture("flat-ipv6.json"), "2001:db8:85a3::8a2e:370:7334", true, "DE", "Europe/Berlin", "52.52",
+       "13.405"},
+      {"coordinates as words are dropped", fixture("coords-as-strings.json"), "203.0.113.20", true, "US",
+       "America/Chicago", "", ""},
+      {"timezone object", fixture("timezone-object.json"), "203.0.113.30", true, "JP", "", "35.6762", "139.6503"},
+      {"no ip key", fixture("no-ip-key.json"), "", false, "", "America/Sao_Paulo", "", ""},
+      {"loc string", fixture("loc-string.json"), "203.0.113.50", true, "", "America/Toronto", "", ""},
+      {"rate limited", fixture("error-rate-limit.json"), "", false, "", "", "", ""},
+      {"plain v4", fixture("plain-ipv4.txt"), "203.0.113.9", true, "", "", "", ""},
+      {"plain v6", fixture("plain-ipv6.txt"), "2001:db8::1", true, "", "", "", ""},
+      {"plain padded", fixture("plain-crlf-padded.txt"), "203.0.113.77", true, "", "", "", ""},
+      {"html page", fixture("html-error.html"), "<!DOCTYPEhtml>", false, "", "", "", ""},
+      {"blank lines before json", "\r\n  \t{\"ip\":\"1.2.3.4\"}", "1.2.3.4", true, "", "", "", ""},
+      {"byte order mark means plain", "\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"}", "\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"}", false,
+       "", "", "", ""},
+      {"number ip", "{\"ip\":1234567890}", "", false, "", "", "", ""},
+      {"inner spaces dropped", "203.0 .113.5\n", "203.0.113.5", true, "", "", "", ""},
+      {"too short", "1.2.3\n", "1.2.3", false, "", "", "", ""},
+      {"empty", "", "", false, "", "", "", ""},
+      {"stderr before json is plain text", "curl: (60) note\n{\"ip\":\"1.2.3.4\"}", "curl:(60)note", false, "", "",
+       "", ""},
+      {"injection in timezone", "{\"ip\":\"1.2.3.4\",\"timezone\":\"UTC --evil=1\",\"latitude\":\"1 --x\"}",
+       "1.2.3.4", true, "", "", "", ""},
+      {"coordinates out of range", "{\"ip\":\"1.2.3.4\",\"latitude\":91,\"longitude\":-181}", "1.2.3.4", true, "", "",
+       "", ""},
+      {"zone with plus and digits", "{\"ip\":\"1.2.3.4\",\"timezone\":\"Etc/GMT+5\",\"latitude\":-0.5,\"longitude\":180}",
+       "1.2.3.4", true, "", "Etc/GMT+5", "-0.5", "180"},
+  };
+  for (const auto& c : cases) {
+    ProbeResult r;
+    const std::string candidate = extract_egress_ip(c.output, r);
+    EXPECT_EQ(candidate, c.candidate) << c.name;
+    EXPECT_EQ(is_usable_ip(candidate), c.usable) << c.name;
+    EXPECT_EQ(r.country_code, c.country) << c.name;
+    EXPECT_EQ(r.timezone, c.timezone) << c.name;
+    EXPECT_EQ(r.latitude, c.latitude) << c.name;
+    EXPECT_EQ(r.longitude, c.longitude) << c.name;
+  }
+}
+
+TEST(GeoAnswer, AddressSyntax) {
+  const std::pair<const char*, bool> cases[] = {
+      {"203.0.113.5", true},      {"0.0.0.0", true},           {"255.255.255.255", true},
+      {"256.1.1.1", false},       {"1.2.3", false},            {"1.2.3.4.5", false},
+      {"01.2.3.4", false},        {"1..2.3", false},           {"1.2.3.4 ", false},
+      {"2001:db8::1", true},      {"::1", true},               {"::", true},
+      {"fe80::1:2:3:4:5:6", true}, {"1:2:3:4:5:6:7:8", true},  {"1:2:3:4:5:6:7::", true},
+      {"::ffff:192.0.2.1", true}, {"1:2:3:4:5:6:192.0.2.1", true}, {"1:2:3:4:5:6:7:8:9", false},
+      {"1::2::3", false},         {"12345::1", false},         {":1:2:3:4:5:6:7", false},
+      {"1:2:3:4:5:6:7:", false},  {"fe80::1%eth0", false},     {"g::1", false},
+      {"<html><body>oops", false}, {"1.2.3.4\" --x=\"", false},
+  };
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(is_ipv4_address(text) || is_ipv6_address(text), valid) << text;
+  }
+  EXPECT_FALSE(is_usable_ip("::1"));  // shorter than 7 bytes
+  EXPECT_TRUE(is_usable_ip("0:0:0:0:0:ffff:203.0.113.255"));
+}
+
+TEST(CurlProbe, CommandLineAndProxyRewrite) {
+  EXPECT_EQ(socks5h_proxy_url("socks5://user:p%40ss@198.51.100.7:1080"), "socks5h://user:p%40ss@198.51.100.7:1080");
+  EXPECT_EQ(socks5h_proxy_url("socks5://"), "socks5h://");
+  EXPECT_EQ(curl_command_line(L"C:\\windows\\system32\\curl.exe", "socks5://u:p@h:1", "https://g/geoip?format=json"),
+            L"\"C:\\windows\\system32\\curl.exe\" --max-time 10 -sS -x socks5h://u:p@h:1 https://g/geoip?format=json");
+}
+
+TEST(CurlProbe, ExitCodeClassesAndMessages) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {7, "PROXY_UNREACHABLE"}, {28, "PROXY_TIMEOUT"}, {56, "PROXY_AUTH_FAILED"}, {67, "PROXY_AUTH_FAILED"},
+      {6, "INTERNAL"},          {35, "INTERNAL"},      {97, "INTERNAL"},          {-1073741819, "INTERNAL"},
+  };
+  for (const auto& [code, expected] : cases) {
+    ProbeResult r;
+    finish_probe(r, code, 1234, ProbeOutput{}, "socks5://u:p@h:1", "https://g/myip");
+    EXPECT_EQ(r.error_code, expected);
+    EXPECT_EQ(r.curl_exit_code, code);
+    EXPECT_EQ(r.message, "curl exit " + std::to_string(code) + " against https://g/myip via socks5://u:p@h:1 after 1234 ms");
+    EXPECT_TRUE(r.ip.empty());
+  }
+}
+
+TEST(CurlProbe, ExitZeroAnswers) {
+  ProbeOutput good;
+  const std::string answer = fixture("flat-full.json");
+  good.append(answer.data(), answer.size());
+  ProbeResult ok;
+  finish_probe(ok, 0, 80, good, "socks5://h:1", "https://g/geoip?format=json");
+  EXPECT_EQ(ok.error_code, "");
+  EXPECT_EQ(ok.ip, "203.0.113.7");
+  EXPECT_EQ(ok.timezone, "Europe/Paris");
+
+  ProbeResult empty;
+  finish_probe(empty, 0, 5, ProbeOutput{}, "socks5://h:1", "u");
+  EXPECT_EQ(empty.error_code, "DISCOVERY_HTTP_ERROR");
+  EXPECT_EQ(empty.message, "curl exit 0 but no usable IP in response \xE2\x80\x94 got 0 bytes, head: \"\"");
+
+  // A long first line, cut at 80 bytes even inside a multi-byte character.
+  ProbeOutput long_line;
+  const std::string text = std::string(79, 'x') + "\xC3\xA9" + std::string(5000 - 81, 'y');
+  long_line.append(text.data(), text.size());
+  ProbeResult bad;
+  finish_probe(bad, 0, 5, long_line, "socks5://h:1", "u");
+  EXPECT_EQ(bad.message, "curl exit 0 but no usable IP in response \xE2\x80\x94 got 5000 bytes, head: \"" +
+                             std::string(79, 'x') + "\xC3\"");
+}
+
+TEST(CurlProbe, OutputIsBoundedButCounted) {
+  ProbeOutput out;
+  const std::string chunk(1024, 'z');
+  for (int i = 0; i < 5 * 1024; ++i) out.append(chunk.data(), chunk.size());
+  EXPECT_EQ(out.total_bytes, 5u * 1024 * 1024);
+  EXPECT_EQ(out.kept.size(), PROBE_OUTPUT_LIMIT);
+  ProbeResult r;
+  finish_probe(r, 0, 1, out, "socks5://h:1", "u");
+  EXPECT_EQ(r.message, "curl exit 0 but no usable IP in response \xE2\x80\x94 got 5242880 bytes, head: \"" +
+                           std::string(80, 'z') + "\"");
+}
+
+}  // namespace
+}  // namespace vantrel
