@@ -14,10 +14,19 @@ struct ListingRow {
   std::wstring value;  // unquoted and cut
 };
 
+// `text` with the password of every URL in it ("scheme://user:password@host")
+// replaced by "***"; the user name, host and port stay. The window is always
+// on top and seen in screen shares, so it never shows a proxy password. Errs
+// on the side of hiding: whatever stands between the first colon after "://"
+// and the last "@" before the next blank or double quote is hidden.
+std::string hide_url_passwords(std::string text);
+
 // Sorted by key (byte-wise); the key column is as wide as the longest key but
 // at most 28 bytes; longer keys are cut to 27 bytes and "…", shorter ones
 // padded with blanks. A value loses its enclosing double quotes and is cut
 // to 33 bytes and "…" when longer than 36 bytes. Widths count UTF-8 bytes.
+// Passwords in URLs are hidden (hide_url_passwords) before the cut, and line
+// breaks, tabs and other control characters show as blanks.
 std::vector<ListingRow> format_listing_rows(std::vector<OverlayEntry> entries);
 
 // The two listings the window shows, filled once before it exists.

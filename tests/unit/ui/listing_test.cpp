@@ -50,6 +50,30 @@ TEST(ListingRows, ByteWidthsCutMultiByteCharacters) {
   EXPECT_EQ(sorted[0].key, L"z ");
 }
 
+TEST(HideUrlPasswords, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"socks5://u:secret@198.51.100.7:1080", "socks5://u:***@198.51.100.7:1080"},
+      {"socks5://u:p@ss:w0rd@h:1", "socks5://u:***@h:1"},
+      {"socks5://u@h:1080", "socks5://u@h:1080"},
+      {"socks5://h:1080", "socks5://h:1080"},
+      {"socks5://u:@h", "socks5://u:***@h"},
+      {"a http://x:y@h b https://v:w@k", "a http://x:***@h b https://v:***@k"},
+      {"--proxy-server=\"socks5://u:pw@h\" x@y", "--proxy-server=\"socks5://u:***@h\" x@y"},
+      {"no url: a@b", "no url: a@b"},
+      {"://", "://"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(hide_url_passwords(text), shown) << text;
+}
+
+TEST(ListingRows, PasswordsHiddenBeforeTheCutAndControlsBlank) {
+  // Hidden before the 33-byte cut: a cut would otherwise drop the "@" and
+  // leave the password's first bytes in view.
+  const auto rows = format_listing_rows(entries({{"proxy-server", "\"socks5://user:averyveryverylongpassword@h:1\""},
+                                                 {"o", "{\n\t\"a\": 1\r\n}"}}));
+  EXPECT_EQ(rows[1].value, L"socks5://user:***@h:1");
+  EXPECT_EQ(rows[0].value, L"{  \"a\": 1  }");
+}
+
 TEST(WindowHeight, Formula) {
   EXPECT_EQ(progress_window_height(0, 0, 1024), 240);
   EXPECT_EQ(progress_window_height(3, 0, 1024), 264 + 18 + 48);
