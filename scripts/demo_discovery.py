@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""The demo's discovery run: a SOCKS5 proxy with a login and an HTTPS geo-IP
-server on loopback (tests/e2e/netfixtures.py), the real curl.exe in the demo
+"""The demo's discovery run: Debian's microsocks as the user's SOCKS5 proxy
+(with a user name and password; it resolves the geo-IP hosts to a loopback
+HTTPS server through a private /etc/hosts), the real curl.exe in the demo
 prefix's System32, and vantrel.exe showing its progress window on a display
 (an Xvfb of its own when DISPLAY is not set). Prints what the engine
-received and the result record, and saves a screenshot of the window.
+received and the result record, and saves a screenshot of the window, taken
+while curl waits for the geo server's answer.
+
+Every wait is bounded and says what it waited for when the bound passes; the
+run exits non-zero when anything it prints did not happen.
 
 Usage: demo_discovery.py DEMO_DIR CURL_EXE"""
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -17,68 +23,128 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e'))
 import netfixtures  # noqa: E402
 
+WINE = '/usr/lib/wine/wine64'
+GEO_ADDRESS = '127.77.0.1'  # the geo server's own loopback address, port 443 as for the real endpoints
+
 demo, curl = sys.argv[1], sys.argv[2]
 prefix = os.path.join(demo, 'wineprefix')
 win = lambda p: 'Z:' + os.path.abspath(p).replace('/', '\\')
 
-shutil.copy(curl, os.path.join(prefix, 'drive_c', 'windows', 'system32', 'curl.exe'))
-ca, cert, key = netfixtures.make_certificates(os.path.join(demo, 'certs'))
-server = netfixtures.GeoServer(cert, key, geo_body=netfixtures.geo_json(
-    ip='203.0.113.7', country_code='FR', timezone='Europe/Paris', latitude=48.8566, longitude=2.3522))
-proxy = netfixtures.Socks5Proxy('demo', 'secret', {netfixtures.PRIMARY_HOST: server.port})
 
-overlay = {
-    'proxy-server': 'socks5://demo:secret@127.0.0.1:%d' % proxy.port,
-    'auto-timezone': True, 'auto-lang': True, 'auto-geo': True, 'webrtc-no-leak': True,
-    'start-page': 'https://start.example/welcome',
-    'webgl-profile': 'nvidia-rtx-3060',
-    'granular-storage-reset': {'cookies': True},
-    'chrome-command-line': {'--disable-sync': True},
-}
-with open(os.path.join(demo, 'profile', 'command-line.json'), 'w') as f:
-    json.dump(overlay, f, indent=2)
+def fail(what):
+    print('demo: ' + what, file=sys.stderr)
+    sys.exit(1)
 
-xvfb = None
-display = os.environ.get('DISPLAY')
-if not display:
-    display = ':77'
-    xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
-env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=', DISPLAY=display,
-           CURL_CA_BUNDLE=win(ca))
-subprocess.run(['/usr/lib/wine/wineserver', '-k'], env=env)
-subprocess.run(['bash', os.path.join(ROOT, 'tests', 'e2e', 'wine_prefix.sh'), 'up', prefix, display], check=True)
+
+def wait_for(what, ready, seconds):
+    deadline = time.monotonic() + seconds
+    while not ready():
+        if time.monotonic() > deadline:
+            fail('%s within %d s' % (what, seconds))
+        time.sleep(0.05)
+
+
+def listening(port):
+    with socket.socket() as s:
+        return s.connect_ex(('127.0.0.1', port)) == 0
+
+
+cleanups = []
 try:
-    args = ['/usr/lib/wine/wine64', os.path.join(demo, 'app', 'vantrel.exe'),
-            '--user-data-dir=' + win(os.path.join(demo, 'profile')), '--no-first-run']
-    print('== Running with a SOCKS5 proxy on 127.0.0.1:%d and a geo server behind it:' % proxy.port)
+    shutil.copy(curl, os.path.join(prefix, 'drive_c', 'windows', 'system32', 'curl.exe'))
+    ca, cert, key = netfixtures.make_certificates(os.path.join(demo, 'certs'))
+
+    display = os.environ.get('DISPLAY')
+    if not display:
+        number = next(n for n in range(77, 140) if not os.path.exists('/tmp/.X11-unix/X%d' % n))
+        display = ':%d' % number
+        xvfb = subprocess.Popen(['Xvfb', display, '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cleanups.append(xvfb.terminate)
+        wait_for('no Xvfb display started', lambda: os.path.exists('/tmp/.X11-unix/X%d' % number), 20)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=',
+               DISPLAY=display, CURL_CA_BUNDLE=win(ca))
+
+    # The screenshot is taken while the geo server holds curl's request, so
+    # the window is sure to be on screen whatever the machine's speed.
+    shot = os.path.join(demo, 'progress-window.png')
+    if os.path.exists(shot):
+        os.remove(shot)
+
+    def screenshot(path):
+        if path.startswith('/geoip'):
+            subprocess.run(['import', '-display', display, '-window', 'root', shot], stderr=subprocess.DEVNULL,
+                           timeout=6)
+
+    server = netfixtures.GeoServer(cert, key, address=(GEO_ADDRESS, 443), on_request=screenshot,
+                                   geo_body=netfixtures.geo_json(ip='203.0.113.7', country_code='FR',
+                                                                 timezone='Europe/Paris', latitude=48.8566,
+                                                                 longitude=2.3522))
+    cleanups.append(server.close)
+
+    hosts = os.path.join(demo, 'hosts')
+    with open(hosts, 'w') as f:
+        f.write('127.0.0.1 localhost\n%s %s %s\n' % (GEO_ADDRESS, netfixtures.PRIMARY_HOST,
+                                                     netfixtures.FALLBACK_HOST))
+    port = netfixtures.free_port()
+    # microsocks resolves host names itself; in a mount namespace of its own
+    # it reads the demo's hosts file, and the machine's stays untouched.
+    proxy = subprocess.Popen(['unshare', '-m', 'sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$@"', hosts,
+                              'microsocks', '-i', '127.0.0.1', '-p', str(port), '-u', 'demo', '-P', 'secret'],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    cleanups.append(proxy.kill)
+    wait_for('microsocks did not listen on port %d (%s)' % (port, 'it ended' if proxy.poll() is not None else
+                                                            'still starting'), lambda: listening(port), 20)
+
+    overlay = {
+        'proxy-server': 'socks5://demo:secret@127.0.0.1:%d' % port,
+        'auto-timezone': True, 'auto-lang': True, 'auto-geo': True, 'webrtc-no-leak': True,
+        'start-page': 'https://start.example/welcome',
+        'webgl-profile': 'nvidia-rtx-3060',
+        'granular-storage-reset': {'cookies': True},
+        'chrome-command-line': {'--disable-sync': True},
+    }
+    with open(os.path.join(demo, 'profile', 'command-line.json'), 'w') as f:
+        json.dump(overlay, f, indent=2)
+
+    subprocess.run(['/usr/lib/wine/wineserver', '-k'], env=env)
+    subprocess.run(['bash', os.path.join(ROOT, 'tests', 'e2e', 'wine_prefix.sh'), 'up', prefix, display], check=True)
+    cleanups.append(lambda: subprocess.run(['/usr/lib/wine/wineserver', '-k'], env=env))
+    received = os.path.join(demo, 'app', 'engine-received.json')
+    if os.path.exists(received):
+        os.remove(received)
+
+    args = [WINE, os.path.join(demo, 'app', 'vantrel.exe'), '--user-data-dir=' + win(os.path.join(demo, 'profile')),
+            '--no-first-run']
+    print('== Running with microsocks (user "demo") on 127.0.0.1:%d and a geo server behind it:' % port)
     print('   vantrel.exe %s' % ' '.join(args[2:]))
     launcher = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
-    shot = os.path.join(demo, 'progress-window.png')
-    subprocess.run(['import', '-display', display, '-window', 'root', shot], stderr=subprocess.DEVNULL)
-    code = launcher.wait(60)
-    print('   exit code: %d; screenshot of the progress window: %s' % (code, shot))
-    print('   the proxy was asked for: %s' % ', '.join(proxy.requested))
+    try:
+        code = launcher.wait(120)
+    except subprocess.TimeoutExpired:
+        launcher.kill()
+        fail('vantrel.exe did not end within 120 s')
+    print('   exit code: %d; geo server asked for: %s' % (code, ', '.join(server.requests) or 'nothing'))
+    print('   screenshot of the progress window: %s' % (shot if os.path.exists(shot) else 'none was taken'))
+    if code != 0:
+        fail('vantrel.exe exited with %d' % code)
+    # The launcher does not wait for the Engine: wait for what it recorded
+    # before Wine's processes are ended.
+    wait_for('the Engine did not record its command line (%s)' % received, lambda: os.path.exists(received), 60)
 finally:
-    subprocess.run(['/usr/lib/wine/wineserver', '-k'], env=env)
-    proxy.close()
-    server.close()
-    if xvfb:
-        xvfb.terminate()
+    for cleanup in reversed(cleanups):
+        cleanup()
 
-received = os.path.join(demo, 'app', 'engine-received.json')
-for _ in range(100):
-    if os.path.exists(received):
-        break
-    time.sleep(0.05)
 got = json.load(open(received, encoding='utf-8'))
 print('\n== The Engine received:')
 print('command line:', got['command_line'])
 print('arguments:')
 for i, a in enumerate(got['argv']):
     print('  [%d] %s' % (i, a))
+record_path = os.path.join(demo, 'profile', '.orlisk-launcher-result.json')
 print('\n== Result record (profile/.orlisk-launcher-result.json):')
-print(open(os.path.join(demo, 'profile', '.orlisk-launcher-result.json'), encoding='utf-8').read())
+record = open(record_path, encoding='utf-8').read()
+print(record)
+if json.loads(record)['status'] != 'ok':
+    fail('the result record does not say "ok"')

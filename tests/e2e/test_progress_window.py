@@ -3,6 +3,7 @@ place and colours (checked on screenshots, kept in build/windows/
 e2e-artifacts), cancellation by closing the window, and the blocked, ok and
 fallback outcomes. curl.exe is the scripted double."""
 import os
+import re
 import subprocess
 import time
 
@@ -124,6 +125,37 @@ class Painting(DiscoveryRun):
         self.assertIn(FAILED, shot.colours_in(x + 18, y + 94, x + 38, y + 114))
         self.assertIn(FAILED, shot.colours_in(x + 240, y + 94, x + 444, y + 114))  # the red detail
         self.assertEqual(proc.wait(30), 42)
+
+
+DRAWN = re.compile(r'trace:text:DrawTextExW L"((?:[^"\\]|\\.)*)", -?\d+, \[\((-?\d+),(-?\d+)\)-\((-?\d+),(-?\d+)\)\] ([0-9a-f]+)')
+
+
+class DrawnTexts(DiscoveryRun):
+    """What the window drew, from Wine's trace of DrawTextExW."""
+
+    def test_no_password_no_prefix_and_details_beside_labels(self):
+        self.s.write_overlay(
+            '{"proxy-server":"socks5://alice:Sup3rSecret@127.0.0.1:9","auto-timezone":true,"a&b":"x&y",'
+            '"multi":{\n\t"k": 1\n},"chrome-command-line":{"--proxy-server":"socks5://bob:0therSecret@h:1"}}')
+        trace = os.path.join(self.s.root, 'trace.txt')
+        env = {'CURL_DOUBLE_BODY': win_path(self.body), 'WINEDEBUG': 'trace+text'}
+        with open(trace, 'wb') as err:
+            code = subprocess.run([WINE, self.s.launcher, self.s.profile_arg], env=wine_env(self.display, env),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err, timeout=60)
+        self.assertEqual(code.returncode, 0)
+        with open(trace, encoding='utf-8', errors='replace') as f:
+            drawn = [(m.group(1), [int(m.group(i)) for i in range(2, 6)], int(m.group(6), 16))
+                     for m in DRAWN.finditer(f.read())]
+        texts = [t for t, _, _ in drawn]
+        self.assertTrue(any('socks5://alice:***@127.0.0.1:9' in t for t in texts), texts)
+        self.assertTrue(any('socks5://bob:***@h:1' in t for t in texts), texts)
+        self.assertFalse([t for t in texts if 'Secret' in t or '\\n' in t or '\\t' in t])
+        self.assertTrue(any('x&y' in t for t in texts))
+        self.assertFalse([t for t, _, flags in drawn if not flags & 0x800])  # DT_NOPREFIX everywhere
+        # Details (right-aligned) start right of their label, which is drawn at x = 40.
+        details = [rect for _, rect, flags in drawn if flags & 0x2]
+        self.assertTrue(details)
+        self.assertFalse([rect for rect in details if rect[0] <= 40 + 8])
 
 
 class Outcomes(DiscoveryRun):
