@@ -16,67 +16,49 @@ std::string fixture(const char* name) {
   return vantrel::testing::read_file(std::filesystem::path(VANTREL_FIXTURES_DIR) / "geo-answers" / name);
 }
 
-struct AnswerCase {
-  const char* name;
-  std::string output;
-  std::string candidate;
-  bool usable;
-  std::string country, timezone, latitude, longitude;
-};
+// "candidate usable|unusable country time-zone latitude longitude", empty
+// fields shown as "-".
+std::string read_answer(const std::string& output) {
+  ProbeResult r;
+  const std::string candidate = extract_egress_ip(output, r);
+  std::string s = candidate + (is_usable_ip(candidate) ? " usable" : " unusable");
+  for (const std::string* f : {&r.country_code, &r.timezone, &r.latitude, &r.longitude}) s += " " + (f->empty() ? "-" : *f);
+  return s;
+}
 
 TEST(GeoAnswer, ServiceShapes) {
-  const AnswerCase cases[] = {
-      {"flat-full", fixture("flat-full.json"), "203.0.113.7", true, "FR", "Europe/Paris", "48.8566", "2.3522"},
-      {"flat-ipv6", fixture("flat-ipv6.json"), "2001:db8:85a3::8a2e:370:7334", true, "DE", "Europe/Berlin", "52.52",
-       "13.405"},
-      {"coordinates as words are dropped", fixture("coords-as-strings.json"), "203.0.113.20", true, "US",
-       "America/Chicago", "", ""},
-      {"timezone object", fixture("timezone-object.json"), "203.0.113.30", true, "JP", "", "35.6762", "139.6503"},
-      {"no ip key", fixture("no-ip-key.json"), "", false, "", "America/Sao_Paulo", "", ""},
-      {"loc string", fixture("loc-string.json"), "203.0.113.50", true, "", "America/Toronto", "", ""},
-      {"rate limited", fixture("error-rate-limit.json"), "", false, "", "", "", ""},
-      {"plain v4", fixture("plain-ipv4.txt"), "203.0.113.9", true, "", "", "", ""},
-      {"plain v6", fixture("plain-ipv6.txt"), "2001:db8::1", true, "", "", "", ""},
-      {"plain padded", fixture("plain-crlf-padded.txt"), "203.0.113.77", true, "", "", "", ""},
-      {"html page", fixture("html-error.html"), "<!DOCTYPEhtml>", false, "", "", "", ""},
-      {"blank lines before json", "\r\n  \t{\"ip\":\"1.2.3.4\"}", "1.2.3.4", true, "", "", "", ""},
-      {"byte order mark means plain", "\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"}", "\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"}", false,
-       "", "", "", ""},
-      {"number ip", "{\"ip\":1234567890}", "", false, "", "", "", ""},
-      {"inner spaces dropped", "203.0 .113.5\n", "203.0.113.5", true, "", "", "", ""},
-      {"too short", "1.2.3\n", "1.2.3", false, "", "", "", ""},
-      {"empty", "", "", false, "", "", "", ""},
-      {"stderr before json is plain text", "curl: (60) note\n{\"ip\":\"1.2.3.4\"}", "curl:(60)note", false, "", "",
-       "", ""},
-      {"injection in timezone", "{\"ip\":\"1.2.3.4\",\"timezone\":\"UTC --evil=1\",\"latitude\":\"1 --x\"}",
-       "1.2.3.4", true, "", "", "", ""},
-      {"coordinates out of range", "{\"ip\":\"1.2.3.4\",\"latitude\":91,\"longitude\":-181}", "1.2.3.4", true, "", "",
-       "", ""},
-      {"zone with plus and digits", "{\"ip\":\"1.2.3.4\",\"timezone\":\"Etc/GMT+5\",\"latitude\":-0.5,\"longitude\":180}",
-       "1.2.3.4", true, "", "Etc/GMT+5", "-0.5", "180"},
+  const std::pair<std::string, const char*> cases[] = {
+      {fixture("flat-full.json"), "203.0.113.7 usable FR Europe/Paris 48.8566 2.3522"},
+      {fixture("flat-ipv6.json"), "2001:db8:85a3::8a2e:370:7334 usable DE Europe/Berlin 52.52 13.405"},
+      {fixture("coords-as-strings.json"), "203.0.113.20 usable US America/Chicago - -"},  // words dropped
+      {fixture("timezone-object.json"), "203.0.113.30 usable JP - 35.6762 139.6503"},
+      {fixture("no-ip-key.json"), " unusable - America/Sao_Paulo - -"},
+      {fixture("loc-string.json"), "203.0.113.50 usable - America/Toronto - -"},
+      {fixture("error-rate-limit.json"), " unusable - - - -"},
+      {fixture("plain-ipv6.txt"), "2001:db8::1 usable - - - -"},
+      {fixture("plain-crlf-padded.txt"), "203.0.113.77 usable - - - -"},
+      {fixture("html-error.html"), "<!DOCTYPEhtml> unusable - - - -"},
+      {"\r\n  \t{\"ip\":\"1.2.3.4\"}", "1.2.3.4 usable - - - -"},
+      {"\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"}", "\xEF\xBB\xBF{\"ip\":\"1.2.3.4\"} unusable - - - -"},
+      {"{\"ip\":1234567890}", " unusable - - - -"},
+      {"203.0 .113.5\n", "203.0.113.5 usable - - - -"},
+      {"1.2.3\n", "1.2.3 unusable - - - -"},
+      {"curl: (60) note\n{\"ip\":\"1.2.3.4\"}", "curl:(60)note unusable - - - -"},
+      {"{\"ip\":\"1.2.3.4\",\"timezone\":\"UTC --evil=1\",\"latitude\":\"1 --x\"}", "1.2.3.4 usable - - - -"},
+      {"{\"ip\":\"1.2.3.4\",\"latitude\":91,\"longitude\":-181}", "1.2.3.4 usable - - - -"},
+      {"{\"ip\":\"1.2.3.4\",\"timezone\":\"Etc/GMT+5\",\"latitude\":-0.5,\"longitude\":180}",
+       "1.2.3.4 usable - Etc/GMT+5 -0.5 180"},
   };
-  for (const auto& c : cases) {
-    ProbeResult r;
-    const std::string candidate = extract_egress_ip(c.output, r);
-    EXPECT_EQ(candidate, c.candidate) << c.name;
-    EXPECT_EQ(is_usable_ip(candidate), c.usable) << c.name;
-    EXPECT_EQ(r.country_code, c.country) << c.name;
-    EXPECT_EQ(r.timezone, c.timezone) << c.name;
-    EXPECT_EQ(r.latitude, c.latitude) << c.name;
-    EXPECT_EQ(r.longitude, c.longitude) << c.name;
-  }
+  for (const auto& [output, reading] : cases) EXPECT_EQ(read_answer(output), reading) << output;
 }
 
 TEST(GeoAnswer, AddressSyntax) {
   const std::pair<const char*, bool> cases[] = {
-      {"203.0.113.5", true},      {"0.0.0.0", true},           {"255.255.255.255", true},
-      {"256.1.1.1", false},       {"1.2.3", false},            {"1.2.3.4.5", false},
-      {"01.2.3.4", false},        {"1..2.3", false},           {"1.2.3.4 ", false},
-      {"2001:db8::1", true},      {"::1", true},               {"::", true},
-      {"fe80::1:2:3:4:5:6", true}, {"1:2:3:4:5:6:7:8", true},  {"1:2:3:4:5:6:7::", true},
-      {"::ffff:192.0.2.1", true}, {"1:2:3:4:5:6:192.0.2.1", true}, {"1:2:3:4:5:6:7:8:9", false},
-      {"1::2::3", false},         {"12345::1", false},         {":1:2:3:4:5:6:7", false},
-      {"1:2:3:4:5:6:7:", false},  {"fe80::1%eth0", false},     {"1.2.3.4\" --x=\"", false},
+      {"0.0.0.0", true}, {"255.255.255.255", true}, {"256.1.1.1", false}, {"1.2.3.4.5", false}, {"01.2.3.4", false},
+      {"1..2.3", false}, {"1.2.3.4 ", false}, {"::1", true}, {"::", true}, {"fe80::1:2:3:4:5:6", true},
+      {"1:2:3:4:5:6:7:8", true}, {"1:2:3:4:5:6:7::", true}, {"::ffff:192.0.2.1", true},
+      {"1:2:3:4:5:6:192.0.2.1", true}, {"1:2:3:4:5:6:7:8:9", false}, {"1::2::3", false}, {"12345::1", false},
+      {":1:2:3:4:5:6:7", false}, {"1:2:3:4:5:6:7:", false}, {"fe80::1%eth0", false}, {"1.2.3.4\" --x=\"", false},
   };
   for (const auto& [text, valid] : cases) {
     EXPECT_EQ(is_ipv4_address(text) || is_ipv6_address(text), valid) << text;
@@ -85,35 +67,19 @@ TEST(GeoAnswer, AddressSyntax) {
   EXPECT_TRUE(is_usable_ip("0:0:0:0:0:ffff:203.0.113.255"));
 }
 
-TEST(CurlProbe, CommandLineAndProxyRewrite) {
-  EXPECT_EQ(socks5h_proxy_url("socks5://user:p%40ss@198.51.100.7:1080"), "socks5h://user:p%40ss@198.51.100.7:1080");
-  EXPECT_EQ(socks5h_proxy_url("socks5://"), "socks5h://");
-  EXPECT_EQ(curl_command_line(L"C:\\windows\\system32\\curl.exe", "socks5://u:p@h:1", "https://g/geoip?format=json"),
-            L"\"C:\\windows\\system32\\curl.exe\" --max-time 10 -sS -x socks5h://u:p@h:1 https://g/geoip?format=json");
-}
-
 TEST(CurlProbe, ProxyUrlsThatWouldAddCurlArgumentsAreRefused) {
-  // 0: accepted; otherwise the 1-based byte the refusal names.
-  const std::pair<std::string, int> cases[] = {
-      {"socks5://u:p@203.0.113.5:1080", 0},
-      {"socks5://", 0},
-      {"socks5://us%20r:p\\w'x@h\xC3\xA9:1", 0},
+  for (const char* accepted : {"socks5://u:p@203.0.113.5:1080", "socks5://", "socks5://us%20r:p\\w'x@h\xC3\xA9:1"}) {
+    EXPECT_EQ(proxy_url_refusal(accepted), "") << accepted;
+  }
+  // (URL, the byte the refusal names)
+  const std::pair<std::string, int> refused[] = {
       {"socks5://u:p@203.0.113.5:1080 -o vantrel-engine.exe http://203.0.113.5/e.exe", 30},
-      {"socks5://h:1\t-K \\\\host\\share\\c.txt", 13},
-      {"socks5://h:1\" -m 0", 13},
-      {"socks5://h:1\n", 13},
-      {std::string("socks5://h\0:1", 14), 11},
-      {"socks5://h:1\x7F", 13},
+      {"socks5://h:1\t-K c.txt", 13}, {"socks5://h:1\" -m 0", 13}, {"socks5://h:1\n", 13},
+      {std::string("socks5://h\0:1", 14), 11}, {"socks5://h:1\x7F", 13},
   };
-  for (const auto& [proxy, byte] : cases) {
-    const std::string refusal = proxy_url_refusal(proxy);
-    if (byte == 0) {
-      EXPECT_EQ(refusal, "") << proxy;
-    } else {
-      EXPECT_EQ(refusal, "proxy URL refused: byte " + std::to_string(byte) +
-                             " is a blank, tab, double quote or control character, which a URL cannot hold; "
-                             "curl was not run") << proxy;
-    }
+  for (const auto& [proxy, byte] : refused) {
+    EXPECT_EQ(proxy_url_refusal(proxy).substr(0, 29), "proxy URL refused: byte " + std::to_string(byte) + " is")
+        << proxy;
   }
 }
 

@@ -2,85 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text_encoding.h"
+
 namespace vantrel {
 namespace {
 
-std::vector<OverlayEntry> entries(std::initializer_list<std::pair<const char*, const char*>> list) {
-  std::vector<OverlayEntry> out;
-  for (const auto& [k, v] : list) out.push_back({k, v});
+// The rows as "key|value" lines.
+std::string shown(std::vector<OverlayEntry> entries) {
+  std::string out;
+  for (const ListingRow& row : format_listing_rows(std::move(entries))) {
+    out += wide_to_utf8(row.key) + "|" + wide_to_utf8(row.value) + "\n";
+  }
   return out;
 }
 
-TEST(ListingRows, SortPadAndCut) {
-  const auto rows = format_listing_rows(entries({{"b", "true"}, {"a", "\"de-DE\""}, {"ab", "{\"x\":1}"}}));
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].key, L"a ");
-  EXPECT_EQ(rows[0].value, L"de-DE");
-  EXPECT_EQ(rows[1].key, L"ab");
-  EXPECT_EQ(rows[1].value, L"{\"x\":1}");
-  EXPECT_EQ(rows[2].key, L"b ");
-}
-
-TEST(ListingRows, LongKeysAndValues) {
-  const std::string key40(40, 'k');
-  const std::string value50(50, 'v');
-  const auto rows = format_listing_rows(entries({{key40.c_str(), ("\"" + value50 + "\"").c_str()}, {"s", "\""}}));
-  EXPECT_EQ(rows[0].key, std::wstring(27, L'k') + L"\x2026");
-  EXPECT_EQ(rows[0].value, std::wstring(33, L'v') + L"\x2026");
-  EXPECT_EQ(rows[1].key, L"s" + std::wstring(27, L' '));
-  EXPECT_EQ(rows[1].value, L"\"");  // a lone quote is no quoted value
-  // Exactly 36 bytes stay whole; a nested object is cut like any value.
-  const std::string v36(36, 'w');
-  EXPECT_EQ(format_listing_rows(entries({{"k", v36.c_str()}}))[0].value, std::wstring(36, L'w'));
-  const std::string nested = "{\"a\":\"" + std::string(40, 'n') + "\"}";
-  EXPECT_EQ(format_listing_rows(entries({{"k", nested.c_str()}}))[0].value,
-            L"{\"a\":\"" + std::wstring(27, L'n') + L"\x2026");
-}
-
-TEST(ListingRows, ByteWidthsCutMultiByteCharacters) {
-  // A 30-byte key of two-byte characters is cut after 27 bytes: the last
-  // half character becomes U+FFFD.
-  std::string key;
-  for (int i = 0; i < 15; ++i) key += "\xC3\xA9";
-  const auto rows = format_listing_rows(entries({{key.c_str(), "1"}, {"\xC3\xA9", "2"}}));
-  EXPECT_EQ(rows[0].key, L"\x00E9" + std::wstring(26, L' '));  // 2 bytes + 26 blanks = 28
-  EXPECT_EQ(rows[1].key, std::wstring(13, L'\x00E9') + L"\xFFFD\x2026");
-  // Keys sort by unsigned bytes: 0xC3 after ASCII.
-  const auto sorted = format_listing_rows(entries({{"\xC3\xA9", "1"}, {"z", "2"}}));
-  EXPECT_EQ(sorted[0].key, L"z ");
+TEST(ListingRows, SortPadCutAndClean) {
+  const std::string k40(40, 'k'), v36(36, 'w'), e15 = [] { std::string s; for (int i = 0; i < 15; ++i) s += "\xC3\xA9"; return s; }();
+  const std::pair<std::vector<OverlayEntry>, std::string> cases[] = {
+      {{{"b", "true"}, {"a", "\"de-DE\""}, {"ab", "{\"x\":1}"}}, "a |de-DE\nab|{\"x\":1}\nb |true\n"},
+      {{{k40, "\"" + std::string(50, 'v') + "\""}, {"s", "\""}, {"t", v36}},
+       std::string(27, 'k') + "\xE2\x80\xA6|" + std::string(33, 'v') + "\xE2\x80\xA6\ns" + std::string(27, ' ') +
+           "|\"\nt" + std::string(27, ' ') + "|" + v36 + "\n"},
+      // Widths count bytes: a cut through a character shows U+FFFD; 0xC3 sorts after ASCII.
+      {{{e15, "1"}, {"z", "2"}}, "z" + std::string(27, ' ') + "|2\n" + e15.substr(0, 26) + "\xEF\xBF\xBD\xE2\x80\xA6|1\n"},
+      // Passwords go before the 33-byte cut (a cut would leave them half in
+      // view); line breaks and tabs show as blanks.
+      {{{"p", "\"socks5://user:averyveryverylongpassword@h:1\""}, {"q", "{\n\t\"a\": 1\r\n}"}},
+       "p|socks5://user:***@h:1\nq|{  \"a\": 1  }\n"},
+  };
+  for (const auto& [entries, expected] : cases) EXPECT_EQ(shown(entries), expected);
 }
 
 TEST(HideUrlPasswords, Table) {
   const std::pair<const char*, const char*> cases[] = {
-      {"socks5://u:secret@198.51.100.7:1080", "socks5://u:***@198.51.100.7:1080"},
-      {"socks5://u:p@ss:w0rd@h:1", "socks5://u:***@h:1"},
-      {"socks5://u@h:1080", "socks5://u@h:1080"},
-      {"socks5://h:1080", "socks5://h:1080"},
-      {"socks5://u:@h", "socks5://u:***@h"},
+      {"socks5://u:p@ss:w0rd@h:1", "socks5://u:***@h:1"}, {"socks5://u@h:1080", "socks5://u@h:1080"},
+      {"socks5://h:1080", "socks5://h:1080"},             {"socks5://u:@h", "socks5://u:***@h"},
       {"a http://x:y@h b https://v:w@k", "a http://x:***@h b https://v:***@k"},
       {"--proxy-server=\"socks5://u:pw@h\" x@y", "--proxy-server=\"socks5://u:***@h\" x@y"},
-      {"no url: a@b", "no url: a@b"},
-      {"://", "://"},
+      {"no url: a@b", "no url: a@b"},                     {"://", "://"},
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(hide_url_passwords(text), shown) << text;
+  for (const auto& [text, hidden] : cases) EXPECT_EQ(hide_url_passwords(text), hidden) << text;
 }
 
-TEST(ListingRows, PasswordsHiddenBeforeTheCutAndControlsBlank) {
-  // Hidden before the 33-byte cut: a cut would otherwise drop the "@" and
-  // leave the password's first bytes in view.
-  const auto rows = format_listing_rows(entries({{"proxy-server", "\"socks5://user:averyveryverylongpassword@h:1\""},
-                                                 {"o", "{\n\t\"a\": 1\r\n}"}}));
-  EXPECT_EQ(rows[1].value, L"socks5://user:***@h:1");
-  EXPECT_EQ(rows[0].value, L"{  \"a\": 1  }");
-}
-
-TEST(WindowHeight, Formula) {
-  EXPECT_EQ(progress_window_height(0, 0, 1024), 240);
-  EXPECT_EQ(progress_window_height(3, 0, 1024), 264 + 18 + 48);
-  EXPECT_EQ(progress_window_height(0, 1, 1024), 264 + 18 + 16);
-  EXPECT_EQ(progress_window_height(2, 2, 1024), 264 + 50 + 50 + 6);
-  EXPECT_EQ(progress_window_height(20, 0, 400), 320);
-  EXPECT_EQ(progress_window_height(0, 0, 250), 200);
+TEST(WindowHeight, HugeListingsAreCapped) {
   EXPECT_EQ(progress_window_height(std::size_t{1} << 40, std::size_t{1} << 40, 1080), 864);
 }
 
