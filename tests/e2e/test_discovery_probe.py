@@ -7,16 +7,14 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import unittest
 
-from harness import STAND_IN, WORK, install_curl, strict_json, wine, win_path
+from harness import STAND_IN, WORK, install_curl, real_curl, strict_json, wine, win_path
 import netfixtures
 
 PRIMARY = 'https://%s/geoip?format=json' % netfixtures.PRIMARY_HOST
 FALLBACK = 'https://%s/myip' % netfixtures.FALLBACK_HOST
-SOURCE = os.environ.get('VANTREL_SOURCE_DIR', os.path.join(os.path.dirname(__file__), '..', '..'))
 
 
 class ProbeRun(unittest.TestCase):
@@ -109,14 +107,6 @@ class WithCurlDouble(ProbeRun):
                     self.assertEqual(got['rows'][1]['detail'], 'BLOCKED: INTERNAL')
 
 
-def real_curl():
-    """The real curl.exe, built (or taken from the cache) by scripts/build_curl.sh."""
-    out = subprocess.run(['bash', os.path.join(SOURCE, 'scripts', 'build_curl.sh')], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, timeout=1200)
-    path = out.stdout.decode().strip().splitlines()[-1] if out.returncode == 0 and out.stdout.strip() else ''
-    return path if path and os.path.exists(path) else None
-
-
 class WithRealCurl(ProbeRun):
     @classmethod
     def setUpClass(cls):
@@ -141,27 +131,14 @@ class WithRealCurl(ProbeRun):
         self.addCleanup(p.close)
         return 'socks5://%s:%s@127.0.0.1:%d' % (user, password, p.port), p
 
-    def test_success_through_proxy(self):
-        url, p = self.proxy({netfixtures.PRIMARY_HOST: self.server.port})
-        got = self.drive({'proxy-server': url, 'auto-geo': True, 'auto-lang': True, 'auto-timezone': True,
-                          'webrtc-no-leak': True}, self.env)
-        self.assertEqual(p.requested, [netfixtures.PRIMARY_HOST])  # the proxy resolved the name
-        self.assertEqual(got['rows'][2]['detail'], 'ip=203.0.113.7 tz=Europe/Paris lang=fr-FR lat=48.8566 lng=2.3522')
-        self.assertEqual((got['accept_language'], got['provider']), ('fr-FR,fr;q=0.9,en;q=0.8', 'kestrin'))
-        self.assertIsNone(self.error_record())
-
     def test_failures_through_proxy(self):
-        # (proxy routes, password, error code, curl exit code)
-        cases = [(None, 's3cret', 'PROXY_UNREACHABLE', 7),
-                 ({netfixtures.PRIMARY_HOST: self.server.port}, 'wrong', 'INTERNAL', 97),  # a refused SOCKS5 login
+        # (proxy routes, password, error code, curl exit code); success and a
+        # closed port are vantrel-check's probe tests.
+        cases = [({netfixtures.PRIMARY_HOST: self.server.port}, 'wrong', 'INTERNAL', 97),  # a refused SOCKS5 login
                  ({netfixtures.PRIMARY_HOST: 'stall'}, 's3cret', 'PROXY_TIMEOUT', 28)]
         for routes, password, error, exit_code in cases:
             with self.subTest(error=error):
-                if routes is None:
-                    url = 'socks5://alice:s3cret@127.0.0.1:%d' % netfixtures.free_port()
-                else:
-                    url, _ = self.proxy(routes)
-                    url = url.replace(':s3cret@', ':%s@' % password)
+                url = self.proxy(routes)[0].replace(':s3cret@', ':%s@' % password)
                 got = self.drive({'proxy-server': url, 'auto-timezone': True}, self.env, timeout=90)
                 record = self.error_record()
                 self.assertEqual((record['error_code'], record['curl_exit_code'], got['blocked']),
