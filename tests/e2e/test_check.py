@@ -6,7 +6,7 @@ import os
 import random
 import unittest
 
-from harness import PROFILE_TREE, WORK, Sandbox, install_curl, make_tree, real_curl, strict_json, wine, win_path
+from harness import PROFILE_TREE, RealCurlNetwork, Sandbox, make_tree, strict_json, wine, win_path
 import netfixtures
 
 
@@ -95,30 +95,17 @@ class SameAsTheLauncher(unittest.TestCase):
         self.assertGreater(deleting, 2)  # the rounds did delete
 
 
-class Probe(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.curl = real_curl()
-        if cls.curl is None:
-            raise unittest.SkipTest('no Windows curl.exe could be built')
-        cls.certs = netfixtures.make_certificates(os.path.join(WORK, 'certs'))
-
+class Probe(RealCurlNetwork, unittest.TestCase):
     def test_probe_through_the_loopback_proxy(self):
-        install_curl(self, self.curl)
-        ca, cert, key = self.certs
-        server = netfixtures.GeoServer(cert, key, geo_body=netfixtures.geo_json(
-            ip='203.0.113.7', country_code='FR', timezone='Europe/Paris', latitude=48.8566, longitude=2.3522))
-        self.addCleanup(server.close)
-        proxy = netfixtures.Socks5Proxy('alice', 's3cret', {netfixtures.PRIMARY_HOST: server.port})
+        proxy = netfixtures.Socks5Proxy('alice', 's3cret', {netfixtures.PRIMARY_HOST: self.server.port})
         self.addCleanup(proxy.close)
-        env = {'CURL_CA_BUNDLE': win_path(ca)}
         for port, expect in ((proxy.port, 0), (netfixtures.free_port(), 3)):
             with self.subTest(expect=expect):
                 s = Sandbox(self)
                 s.write_overlay('{"proxy-server":"socks5://alice:s3cret@127.0.0.1:%d","auto-lang":true,'
                                 '"auto-geo":true,"on-proxy-fail":"fallback"}' % port)
                 before = s.files()
-                done = wine([s.check, '--json', '--probe', s.profile_arg], env=env, timeout=120)
+                done = wine([s.check, '--json', '--probe', s.profile_arg], env=self.env, timeout=120)
                 self.assertEqual(done.returncode, expect, done.stderr[-2000:])
                 self.assertNotIn(b's3cret', done.stdout)
                 probe = strict_json(done.stdout)['probe']
