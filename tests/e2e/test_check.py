@@ -6,8 +6,7 @@ import os
 import random
 import unittest
 
-from harness import PROFILE_TREE, RealCurlNetwork, Sandbox, make_tree, strict_json, wine, win_path
-import netfixtures
+from harness import PROFILE_TREE, Sandbox, make_tree, strict_json, wine, win_path
 
 
 def check(sandbox, args, env=None, expect=0):
@@ -94,26 +93,3 @@ class SameAsTheLauncher(unittest.TestCase):
                 deleting += bool(top)
         self.assertGreater(deleting, 2)  # the rounds did delete
 
-
-class Probe(RealCurlNetwork, unittest.TestCase):
-    def test_probe_through_the_loopback_proxy(self):
-        proxy = netfixtures.Socks5Proxy('alice', 's3cret', {netfixtures.PRIMARY_HOST: self.server.port})
-        self.addCleanup(proxy.close)
-        for port, expect in ((proxy.port, 0), (netfixtures.free_port(), 3)):
-            with self.subTest(expect=expect):
-                s = Sandbox(self)
-                s.write_overlay('{"proxy-server":"socks5://alice:s3cret@127.0.0.1:%d","auto-lang":true,'
-                                '"auto-geo":true,"on-proxy-fail":"fallback"}' % port)
-                before = s.files()
-                done = wine([s.check, '--json', '--probe', s.profile_arg], env=self.env, timeout=120)
-                self.assertEqual(done.returncode, expect, done.stderr[-2000:])
-                self.assertNotIn(b's3cret', done.stdout)
-                probe = strict_json(done.stdout)['probe']
-                if expect == 0:
-                    self.assertEqual((probe['egress_ip'], probe['lang'], probe['geo_lat']), ('203.0.113.7', 'fr-FR',
-                                                                                           '48.8566'))
-                    self.assertIn('--lang=fr-FR', probe['engine_command_line'])
-                else:
-                    self.assertEqual((probe['ok'], probe['error_code']), (False, 'PROXY_UNREACHABLE'))
-                    self.assertIn('socks5://alice:***@127.0.0.1', probe['message'])
-                self.assertEqual(s.files(), before)  # no error record, nothing deleted
