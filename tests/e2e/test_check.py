@@ -1,43 +1,20 @@
 """vantrel-check.exe: its report names the readings that surprise people, and
 what it says a start will pass and delete is what vantrel.exe then really
 passes and deletes. The check itself changes nothing."""
-import json
 import os
 import random
 import unittest
 
-from harness import PROFILE_TREE, Sandbox, make_tree, wine, win_path
+from harness import PROFILE_TREE, LocalAppData, Sandbox, make_tree, wine, win_path
 
 
 class Readings(unittest.TestCase):
-    def test_the_report_names_each_reading(self):
-        # (overlay, what the report must hold: a function of it)
-        cases = [
-            ('{"auto-lang":"yes"}', lambda r: r['settings']['auto-lang']['value'] is False
-             and 'reads false' in r['settings']['auto-lang']['notes'][0]),
-            ('{"granular-storage-reset":{"Cookies":true}}',
-             lambda r: 'did you mean "cookies"' in r['settings']['granular-storage-reset']['notes'][0]),
-            ('{"x":{"lang":"de"}}', lambda r: r['settings']['lang'] == {
-                'value': True, 'found': '"lang": "de"', 'nested': True,
-                'notes': ['found inside another object: it counts all the same']}),
-            ('{"auto-timezone":true,"auto-timezone":false}', lambda r: r['settings']['auto-timezone']['value']
-             and 'named 2 times' in r['settings']['auto-timezone']['notes'][0]),
-            ('{"auto-timezon":true,"_note":1,"colour":"red"}', lambda r: r['unknown_keys'] == [
-                {'key': 'auto-timezon', 'nearest': 'auto-timezone'}, {'key': 'colour', 'nearest': None}]),
-            ('{"proxy-server":"socks5://u:secret@127.0.0.1:9","auto-geo":1,"on-proxy-fail":"fallback"}',
-             lambda r: r['start'] == 'discovery' and not r['blocks_on_failed_discovery']
-             and 'secret' not in json.dumps(r) and '--geo-lat=<egress-latitude>' in r['engine_command_line']),
-            ('{"proxy-server":"http://h:1","auto-geo":true}', lambda r: r['start'] == 'passthrough'
-             and '"http"' in r['start_reason']),
-            (None, lambda r: r['overlay_path'] is None and len(r['overlay_looked_at']) == 2),
-        ]
-        for overlay, holds in cases:
-            with self.subTest(overlay=overlay):
-                s = Sandbox(self)
-                if overlay is not None:
-                    s.write_overlay(overlay)
-                report = s.report([s.profile_arg])[0]
-                self.assertTrue(holds(report), json.dumps(report, indent=1))
+    # What the report says of each setting is the unit tests'.
+    def test_without_an_overlay_it_names_both_places_looked_at(self):
+        s = Sandbox(self)
+        report = s.report([s.profile_arg])[0]
+        self.assertEqual((report['overlay_path'], report['overlay_looked_at']), (None, [
+            win_path(os.path.join(s.profile, 'command-line.json')), LocalAppData(self).win + '\\command-line.json']))
 
     def test_own_options_only_before_the_launchers_arguments(self):
         s = Sandbox(self)
