@@ -14,7 +14,6 @@ Usage: demo_discovery.py DEMO_DIR CURL_EXE"""
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import time
@@ -42,11 +41,6 @@ def wait_for(what, ready, seconds):
         if time.monotonic() > deadline:
             fail('%s within %d s' % (what, seconds))
         time.sleep(0.05)
-
-
-def listening(port):
-    with socket.socket() as s:
-        return s.connect_ex(('127.0.0.1', port)) == 0
 
 
 cleanups = []
@@ -82,19 +76,15 @@ try:
                                                                  longitude=2.3522))
     cleanups.append(server.close)
 
-    hosts = os.path.join(demo, 'hosts')
-    with open(hosts, 'w') as f:
-        f.write('127.0.0.1 localhost\n%s %s %s\n' % (GEO_ADDRESS, netfixtures.PRIMARY_HOST,
-                                                     netfixtures.FALLBACK_HOST))
-    port = netfixtures.free_port()
     # microsocks resolves host names itself; in a mount namespace of its own
-    # it reads the demo's hosts file, and the machine's stays untouched.
-    proxy = subprocess.Popen(['unshare', '-m', 'sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$@"', hosts,
-                              'microsocks', '-i', '127.0.0.1', '-p', str(port), '-u', 'demo', '-P', 'secret'],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    cleanups.append(proxy.kill)
-    wait_for('microsocks did not listen on port %d (%s)' % (port, 'it ended' if proxy.poll() is not None else
-                                                            'still starting'), lambda: listening(port), 20)
+    # it reads a private hosts file, and the machine's stays untouched.
+    try:
+        proxy = netfixtures.Microsocks('demo', 'secret', {netfixtures.PRIMARY_HOST: GEO_ADDRESS,
+                                                          netfixtures.FALLBACK_HOST: GEO_ADDRESS}, demo)
+    except RuntimeError as e:
+        fail(str(e))
+    cleanups.append(proxy.close)
+    port = proxy.port
 
     overlay = {
         'proxy-server': 'socks5://demo:secret@127.0.0.1:%d' % port,

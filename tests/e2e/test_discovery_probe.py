@@ -77,32 +77,35 @@ class WithCurlDouble(unittest.TestCase):
 
 
 class WithRealCurl(RealCurlNetwork, unittest.TestCase):
-    def test_through_the_loopback_proxy(self):
-        server, closed = self.server.port, netfixtures.free_port()
-        # (proxy routes, password, the port the overlay names or None for the
-        # proxy's, the settings, what the report's probe holds)
+    def test_through_microsocks(self):
+        here, nowhere = self.server.address, netfixtures.geo_address()  # nothing answers on port 443 of `nowhere`
+        stalled = netfixtures.stalled_proxy()
+        self.addCleanup(stalled.close)
+        # (where the proxy sends the primary endpoint's name, the password,
+        # the port the overlay names or None for microsocks', the settings,
+        # what the report's probe holds)
         cases = [
-            ({netfixtures.PRIMARY_HOST: server}, 's3cret', None, {'auto-lang': True, 'auto-geo': True},
+            (here, 's3cret', None, {'auto-lang': True, 'auto-geo': True},
              {'ok': True, 'egress_ip': '203.0.113.7', 'lang': 'fr-FR', 'geo_lat': '48.8566'}),
-            ({netfixtures.PRIMARY_HOST: 'refuse', netfixtures.FALLBACK_HOST: server}, 's3cret', None,
-             {'webrtc-no-leak': True}, {'ok': True, 'provider': netfixtures.FALLBACK_HOST, 'url': FALLBACK}),
-            ({}, 's3cret', closed, {'auto-lang': True}, {'error_code': 'PROXY_UNREACHABLE', 'curl_exit_code': 7}),
-            ({netfixtures.PRIMARY_HOST: server}, 'wrong', None, {'auto-lang': True},  # a refused SOCKS5 login
+            (nowhere, 's3cret', None, {'webrtc-no-leak': True},
+             {'ok': True, 'provider': netfixtures.FALLBACK_HOST, 'url': FALLBACK}),
+            (here, 's3cret', netfixtures.free_port(), {'auto-lang': True},
+             {'error_code': 'PROXY_UNREACHABLE', 'curl_exit_code': 7}),
+            (here, 'wrong', None, {'auto-lang': True},  # a refused SOCKS5 login
              {'error_code': 'INTERNAL', 'curl_exit_code': 97}),
-            ({netfixtures.PRIMARY_HOST: 'stall'}, 's3cret', None, {'auto-lang': True},
+            (here, 's3cret', stalled.getsockname()[1], {'auto-lang': True},
              {'error_code': 'PROXY_TIMEOUT', 'curl_exit_code': 28}),
         ]
-        for routes, password, port, settings, expected in cases:
+        for primary, password, port, settings, expected in cases:
             with self.subTest(expected=expected):
-                proxy = netfixtures.Socks5Proxy('alice', 's3cret', routes)
-                self.addCleanup(proxy.close)
+                proxy = self.proxy({netfixtures.PRIMARY_HOST: primary, netfixtures.FALLBACK_HOST: here})
+                del self.server.requests[:]
                 url = 'socks5://alice:%s@127.0.0.1:%d' % (password, port or proxy.port)
                 got = probe(self, dict(settings, **{'proxy-server': url}), self.env, ok=expected.get('ok', False),
                             password=password)
                 self.assertEqual({k: got[k] for k in expected}, expected)
                 if got['ok']:
                     self.assertIn(got['lang'] and '--lang=fr-FR', got['engine_command_line'])
-                    self.assertEqual(proxy.requested, [netfixtures.PRIMARY_HOST, netfixtures.FALLBACK_HOST][
-                        :1 + (got['url'] == FALLBACK)])
+                    self.assertEqual(self.server.requests, ['/myip' if got['url'] == FALLBACK else '/geoip?format=json'])
                 else:
                     self.assertIn('socks5://alice:***@127.0.0.1', got['message'])
