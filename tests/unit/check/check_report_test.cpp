@@ -24,6 +24,8 @@ TEST(CheckReport, NamesEachReading) {
       {R"({"proxy-server":"socks5://u:secret@127.0.0.1:9","auto-geo":1,"on-proxy-fail":"fallback"})",
        {R"("start":"discovery")", R"("blocks_on_failed_discovery":false)", "--geo-lat=<egress-latitude>"}},
       {R"({"proxy-server":"http://h:1","auto-geo":true})", {R"("start":"passthrough")", R"(\"http\")"}},
+      // A password is hidden whatever it holds.
+      {R"({"proxy-server":"socks5://u:a secret\"b@h:1"})", {R"("value":"socks5://u:***@h:1")"}},
   };
   // A typo is at most two edits away.
   const std::vector<std::pair<std::string, std::string>> typos{

@@ -68,7 +68,7 @@ TEST(GeoAnswer, AddressSyntax) {
 }
 
 TEST(CurlProbe, ProxyUrlsThatWouldAddCurlArgumentsAreRefused) {
-  for (const char* accepted : {"socks5://u:p@203.0.113.5:1080", "socks5://", "socks5://us%20r:p\\w'x@h\xC3\xA9:1"}) {
+  for (const char* accepted : {"socks5://u:p@203.0.113.5:1080", "socks5://", "socks5://us%20r:p\\w'x@xn--h-9ba:1"}) {
     EXPECT_EQ(proxy_url_refusal(accepted), "") << accepted;
   }
   // (URL, the byte the refusal names)
@@ -76,6 +76,9 @@ TEST(CurlProbe, ProxyUrlsThatWouldAddCurlArgumentsAreRefused) {
       {"socks5://u:p@203.0.113.5:1080 -o vantrel-engine.exe http://203.0.113.5/e.exe", 30},
       {"socks5://h:1\t-K c.txt", 13}, {"socks5://h:1\" -m 0", 13}, {"socks5://h:1\n", 13},
       {std::string("socks5://h\0:1", 14), 11}, {"socks5://h:1\x7F", 13},
+      // What Windows' best-fit conversion turns into '"', a blank or '-'; any other non-ASCII byte.
+      {"socks5://a\xEF\xBC\x82" "b", 11}, {"socks5://a:b\xE2\x80\x82-o@h", 13}, {"socks5://h\xE3\x80\x80x", 11},
+      {"socks5://h\xEF\xBC\x8Dx", 11}, {"socks5://h\xC3\xA9:1", 11},
   };
   for (const auto& [proxy, byte] : refused) {
     EXPECT_EQ(proxy_url_refusal(proxy).substr(0, 29), "proxy URL refused: byte " + std::to_string(byte) + " is")
