@@ -8,8 +8,10 @@ import subprocess
 import time
 import unittest
 
-from harness import (STAND_IN, Sandbox, Screenshot, Xvfb, curl_double_env, curl_gone, hex_colour, host_switches,
-                     install_curl, strict_json, wait_for, win_path, wine)
+from netfixtures import curl_double_env, curl_gone, install_curl
+from sandbox import Sandbox, host_switches, strict_json
+from screenshots import Screenshot, hex_colour
+from wine import STAND_IN, Xvfb, wait_for, win_path, wine
 
 BACKGROUND, DONE, PENDING, FAILED, LISTING = (hex_colour(c) for c in ('#1E2129', '#4ADE80', '#F59E0B', '#F87171',
                                                                       '#BEC8D7'))
@@ -25,13 +27,13 @@ class DiscoveryRun(unittest.TestCase):
         self.s = Sandbox(self)
         install_curl(self, STAND_IN)
 
-    def start(self, overlay, stderr=subprocess.DEVNULL, trace=False, **curl):
+    def start_in_background(self, overlay, stderr=subprocess.DEVNULL, trace=False, **curl):
         """Starts the launcher in the background with the curl stand-in set up."""
         self.s.write_overlay(overlay)
         answer = b'{"ip":"203.0.113.7","country_code":"FR","timezone":"Europe/Paris"}'
         env = curl_double_env(self.s.root, answer, **curl)
         env['WINEDEBUG'] = 'trace+text' if trace else '-all'
-        return self.s.launch(self.display, env, stderr)
+        return self.s.launch_in_background(self.display, env, stderr)
 
     def window(self):
         out = wine([STAND_IN, 'rect', 'VantrelLauncher', '15000'], display=self.display, timeout=30)
@@ -39,7 +41,7 @@ class DiscoveryRun(unittest.TestCase):
         return strict_json(out.stdout)
 
     def check_size(self, overlay, height):
-        proc = self.start(overlay, delay_ms=4000)
+        proc = self.start_in_background(overlay, delay_ms=4000)
         w = self.window()
         self.assertEqual((w['left'], w['top'], w['right'] - w['left'], w['bottom'] - w['top']),
                          ((w['screen_width'] - 460) // 2, (w['screen_height'] - height) // 2, 460, height))
@@ -69,7 +71,7 @@ class Painting(DiscoveryRun):
             self.assertLess(time.monotonic(), deadline, 'the window never showed ' + name)
 
     def test_pending_done_and_listing_colours(self):
-        proc = self.start(UNLISTED % ',"a":1,"bb":"x","chrome-command-line":{"--s":true}', delay_ms=8000)
+        proc = self.start_in_background(UNLISTED % ',"a":1,"bb":"x","chrome-command-line":{"--s":true}', delay_ms=8000)
         w = self.window()
         shot, glyph = self.shot_when('pending-and-done', w, lambda glyph: DONE in glyph(0))
         x, y = w['client_x'], w['client_y']
@@ -83,7 +85,7 @@ class Painting(DiscoveryRun):
         self.assertEqual(proc.wait(30), 0)
 
     def test_failed_step_is_red(self):
-        proc = self.start(UNLISTED % '', exit=7)  # a blocked start stays 2.5 s on screen
+        proc = self.start_in_background(UNLISTED % '', exit=7)  # a blocked start stays 2.5 s on screen
         w = self.window()
         shot, _ = self.shot_when('failed', w, lambda glyph: FAILED in glyph(1))
         self.assertIn(FAILED, shot.colours_in(w['client_x'] + 240, w['client_y'] + 94, w['client_x'] + 444,
@@ -93,7 +95,7 @@ class Painting(DiscoveryRun):
     def test_drawn_texts_hide_passwords_keep_ampersands_and_leave_labels_readable(self):
         trace = os.path.join(self.s.root, 'trace.txt')
         with open(trace, 'wb') as err:
-            proc = self.start('{"proxy-server":"socks5://alice:Sup3rSecret@127.0.0.1:9","auto-timezone":true,'
+            proc = self.start_in_background('{"proxy-server":"socks5://alice:Sup3rSecret@127.0.0.1:9","auto-timezone":true,'
                               '"a&b":"x&y","multi":{\n\t"k": 1\n},'
                               '"chrome-command-line":{"--proxy-server":"socks5://bob:0therSecret@h:1"}}',
                               stderr=err, trace=True)
@@ -123,7 +125,7 @@ class Outcomes(DiscoveryRun):
                 with open(os.path.join(self.s.profile, '.orlisk-launcher-result.json'), 'w') as f:
                     f.write('earlier\n')
                 os.makedirs(os.path.join(self.s.profile, 'Default', 'Sessions'))
-                proc = self.start('{"_p":{"proxy-server":"socks5://u:p@%s:9",%s}}' % (marker, settings),
+                proc = self.start_in_background('{"_p":{"proxy-server":"socks5://u:p@%s:9",%s}}' % (marker, settings),
                                   log=win_path(log), **curl)
                 self.window()
                 wait_for('curl did not start', lambda: os.path.exists(log), 30)
@@ -145,7 +147,7 @@ class Outcomes(DiscoveryRun):
             with self.subTest(fallback=fallback):
                 self.setUp()
                 os.makedirs(os.path.join(self.s.profile, 'Default', 'Sessions'))
-                proc = self.start(UNLISTED % (',"close-previous-tabs":true' + (
+                proc = self.start_in_background(UNLISTED % (',"close-previous-tabs":true' + (
                     ',"on-proxy-fail":"fallback"' if fallback else '')), exit=exit_code)
                 self.assertEqual(proc.wait(30), 0 if fallback else 42)
                 record = self.s.record('result')
@@ -162,7 +164,7 @@ class Outcomes(DiscoveryRun):
 
     def test_huge_listing_still_starts(self):
         start = time.monotonic()
-        proc = self.start(UNLISTED % ''.join(',"k%06d":%d' % (i, i + 1) for i in range(200000)))
+        proc = self.start_in_background(UNLISTED % ''.join(',"k%06d":%d' % (i, i + 1) for i in range(200000)))
         self.assertEqual(proc.wait(60), 0)
         self.assertLess(time.monotonic() - start, 45)  # painting every row would take minutes
         self.assertEqual(self.s.record('result')['status'], 'ok')
