@@ -89,6 +89,7 @@ try:
     overlay = {
         'proxy-server': 'socks5://demo:secret@127.0.0.1:%d' % port,
         'auto-timezone': True, 'auto-lang': True, 'auto-geo': True, 'webrtc-no-leak': True,
+        'accept-language': 'fr-FR,fr;q=0.9',  # fixed by the persona: the check compares it with the egress
         'start-page': 'https://start.example/welcome',
         'webgl-profile': 'nvidia-rtx-3060',
         'granular-storage-reset': {'cookies': True},
@@ -105,13 +106,15 @@ try:
         os.remove(received)
 
     launcher_args = ['--user-data-dir=' + win(os.path.join(demo, 'profile')), '--no-first-run']
-    print('== What vantrel-check.exe says about this start (it changes nothing):')
-    check = subprocess.run([WINE, os.path.join(demo, 'app', 'vantrel-check.exe')] + launcher_args, env=env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+    print('== What vantrel-check.exe --probe says about this start (it asks the proxy, and changes nothing):')
+    check = subprocess.run([WINE, os.path.join(demo, 'app', 'vantrel-check.exe'), '--probe'] + launcher_args,
+                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           timeout=120)
     if check.returncode != 0:
         fail('vantrel-check.exe exited with %d' % check.returncode)
     print('   ' + check.stdout.decode('utf-8', 'replace').replace('\n', '\n   ').rstrip())
     print()
+    del server.requests[:]
     args = [WINE, os.path.join(demo, 'app', 'vantrel.exe')] + launcher_args
     print('== Running with microsocks (user "demo") on 127.0.0.1:%d and a geo server behind it:' % port)
     print('   vantrel.exe %s' % ' '.join(args[2:]))
