@@ -11,7 +11,7 @@ import unittest
 
 from netfixtures import RealCurlNetwork, curl_double_env, curl_gone, install_curl
 from sandbox import Sandbox, conforms, strict_json
-from wine import STAND_IN, WINE, wait_for, win_path, wine, wine_env
+from wine import PREFIX, STAND_IN, WINE, wait_for, win_path, wine, wine_env
 import netfixtures
 
 PRIMARY = 'https://%s/geoip?format=json' % netfixtures.PRIMARY_HOST
@@ -43,7 +43,7 @@ class WithCurlDouble(unittest.TestCase):
                     self.env(0, b'{"ip":"203.0.113.7","country_code":"DE"}'), password='w0rd')
         with open(self.log) as f:
             self.assertEqual([json.loads(line) for line in f], [
-                '"C:\\windows\\system32\\curl.exe" --max-time 10 -sS -x '
+                '"C:\\windows\\system32\\curl.exe" -q --noproxy "" --ssl-no-revoke --max-time 10 -sS -x '
                 'socks5h://us%%40r:p@ss:w0rd@198.51.100.7:1080 %s' % PRIMARY])
         self.assertEqual((got['ok'], got['egress_ip'], got['lang']), (True, '203.0.113.7', 'de-DE'))
 
@@ -186,3 +186,30 @@ class WithRealCurl(RealCurlNetwork, unittest.TestCase):
                     self.assertEqual(self.server.requests, ['/myip' if got['url'] == FALLBACK else '/geoip?format=json'])
                 else:
                     self.assertIn('socks5://alice:***@127.0.0.1', got['message'])
+
+    def test_the_users_curl_settings_never_send_the_probe_past_the_proxy(self):
+        # What a user's machine may hold that makes curl go direct (exit 6
+        # here, where only the proxy resolves the endpoint's name; the user's
+        # real address where there is a network). Each still probes through
+        # the proxy and reports the proxy's egress.
+        local = strict_json(wine([STAND_IN, 'info']).stdout)['local_app_data']
+        roaming = os.path.join(PREFIX, 'drive_c', *local[3:].split('\\')[:-1], 'Roaming')
+        home = os.path.join(Sandbox(self).root, 'curl-home')
+        noproxy = 'noproxy = "*"\n'
+        cases = [({'NO_PROXY': '*'}, None), ({'no_proxy': '*'}, None),
+                 ({}, os.path.join(roaming, '_curlrc')),  # %APPDATA%
+                 ({'CURL_HOME': win_path(home)}, os.path.join(home, '.curlrc')),
+                 ({}, os.path.join(os.path.dirname(netfixtures.SYSTEM32_CURL), '_curlrc'))]  # beside curl.exe
+        proxy = self.proxy({netfixtures.PRIMARY_HOST: self.server.address})
+        for env, curlrc in cases:
+            with self.subTest(env=env, curlrc=curlrc):
+                if curlrc:
+                    os.makedirs(os.path.dirname(curlrc), exist_ok=True)
+                    with open(curlrc, 'w') as f:
+                        f.write(noproxy)
+                    self.addCleanup(lambda p=curlrc: os.path.exists(p) and os.remove(p))
+                got = probe(self, {'proxy-server': 'socks5://alice:s3cret@127.0.0.1:%d' % proxy.port, 'auto-lang': True},
+                            dict(self.env, **env))
+                self.assertEqual((got['ok'], got['egress_ip']), (True, '203.0.113.7'))
+                if curlrc:
+                    os.remove(curlrc)
