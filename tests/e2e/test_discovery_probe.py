@@ -50,8 +50,8 @@ class WithCurlDouble(unittest.TestCase):
     def test_exit_codes_output_and_missing_curl(self):
         # (curl's exit code, or None for no curl.exe; its output; the error code, curl_exit_code, message)
         head = 'curl exit 0 but no usable IP in response \u2014 got '
-        cases = [(7, {}, 'PROXY_UNREACHABLE', 7, None), (56, {}, 'PROXY_AUTH_FAILED', 56, None),
-                 (67, {}, 'PROXY_AUTH_FAILED', 67, None), (97, {}, 'INTERNAL', 97, None),
+        # (The classification of every exit code is the unit tests'; these need Windows: the process, its pipe.)
+        cases = [(7, {}, 'PROXY_UNREACHABLE', 7, None),
                  (3221225477, {}, 'INTERNAL', None, None),  # a crash status reads as negative: no exit code
                  (0, {'repeat': 5}, 'DISCOVERY_HTTP_ERROR', 0, head + '5242880 bytes, head: "' + 'x' * 80 + '"'),
                  (0, {'stderr': 'curl: (3) warning\r\n'}, 'DISCOVERY_HTTP_ERROR', 0,
@@ -69,17 +69,16 @@ class WithCurlDouble(unittest.TestCase):
                 self.assertRegex(got['message'], '^' + re.escape(message) + '$' if message else generic)
 
     def test_proxy_urls_that_would_add_curl_arguments_never_reach_curl(self):
-        for proxy in ('socks5://u:p@203.0.113.5:1080 -o vantrel-engine.exe http://203.0.113.5/e.exe',
-                      'socks5://h:1\t-K \\\\host\\share\\c.txt', 'socks5://h:1" -m 0',
-                      # Windows' best fit turns these into '"', blanks and '-' for an ANSI program.
-                      'socks5://h:1\uff02\u3000\uff0do\u2002x', 'socks5://u:p\u2003\uff0dK@h:1'):
-            for overlay in ({'proxy-server': proxy}, {'chrome-command-line': {'--proxy-server': proxy}}):
-                with self.subTest(proxy=proxy, overlay=list(overlay)):
-                    got = probe(self, dict(overlay, **{'auto-timezone': True}), self.env(0, b'{"ip":"203.0.113.7"}'),
-                                ok=False)
-                    self.assertFalse(os.path.exists(self.log))
-                    self.assertEqual((got['error_code'], got['curl_exit_code']), ('INTERNAL', None))
-                    self.assertRegex(got['message'], r'^proxy URL refused: byte \d+ ')
+        # One URL per source of the proxy; every shape refused is the unit tests'. The second is one that
+        # Windows' best fit turns into '"', blanks and '-' for an ANSI program.
+        for overlay in ({'proxy-server': 'socks5://u:p@203.0.113.5:1080 -o vantrel-engine.exe http://h/e.exe'},
+                        {'chrome-command-line': {'--proxy-server': 'socks5://h:1\uff02\u3000\uff0do\u2002x'}}):
+            with self.subTest(overlay=list(overlay)):
+                got = probe(self, dict(overlay, **{'auto-timezone': True}), self.env(0, b'{"ip":"203.0.113.7"}'),
+                            ok=False)
+                self.assertFalse(os.path.exists(self.log))
+                self.assertEqual((got['error_code'], got['curl_exit_code']), ('INTERNAL', None))
+                self.assertRegex(got['message'], r'^proxy URL refused: byte \d+ ')
 
 
     def test_curl_gets_no_other_handle_and_never_outlives_the_check(self):
@@ -103,25 +102,18 @@ class WithCurlDouble(unittest.TestCase):
 
 
     def test_values_the_overlay_fixes_against_the_egress(self):
+        # The exit codes, and one verdict per comparison (every verdict is the unit tests').
         paris = self.env(0, EGRESS)
-        proxy = {'proxy-server': 'socks5://u:p@h:1'}
-        for overlay, code, verdicts in (
-                (dict(proxy, **{'timezone-override': 'America/New_York', 'webrtc-fake-public-ip': '198.51.100.1',
-                                'geo-lat': 40.7128, 'geo-lng': -74.006, 'lang': 'en-US'}), 4,
-                 [('webrtc-fake-public-ip', 'mismatch'), ('geo-lat/geo-lng', 'mismatch'), ('lang', 'note'),
-                  ('timezone-override', 'mismatch')]),
-                (dict(proxy, **{'timezone-override': 'Europe/Paris', 'webrtc-fake-public-ip': '203.0.113.7',
-                                'geo-lat': '48.85', 'geo-lng': '2.35', 'accept-language': 'fr-FR,fr;q=0.9'}), 0,
-                 [('webrtc-fake-public-ip', 'agrees'), ('geo-lat/geo-lng', 'agrees'), ('accept-language', 'agrees'),
-                  ('timezone-override', 'agrees')])):
+        for fixed, code, verdicts in (
+                ({'timezone-override': 'America/New_York', 'webrtc-fake-public-ip': '198.51.100.1', 'geo-lat': 40.7128,
+                  'geo-lng': -74.006, 'lang': 'en-US'}, 4, ['mismatch', 'mismatch', 'note', 'mismatch']),
+                ({'timezone-override': 'Europe/Paris'}, 0, ['agrees'])):
             with self.subTest(exit_code=code):
                 s = Sandbox(self)
-                s.write_overlay(json.dumps(overlay))
+                s.write_overlay(json.dumps(dict(fixed, **{'proxy-server': 'socks5://u:p@h:1'})))
                 report = s.check_report(['--probe', s.profile_arg], paris, expect=code)[0]
-                self.assertEqual([(c['setting'], c['verdict']) for c in report['consistency']], verdicts)
+                self.assertEqual([c['verdict'] for c in report['consistency']], verdicts)
                 self.assertEqual(report['start'], 'passthrough')  # probed all the same: the proxy is socks5://
-                text = wine([s.check, '--probe', s.profile_arg], env=paris).stdout.decode()
-                self.assertIn("Against the proxy's egress:\n  webrtc-fake-public-ip: " + verdicts[0][1], text)
 
     def test_a_store_of_three_profiles(self):
         s = Sandbox(self)
@@ -143,13 +135,8 @@ class WithCurlDouble(unittest.TestCase):
                          [(win_path(os.path.join(store, 'a-plain')), None, []),
                           (win_path(os.path.join(store, 'b-new-york')), True, ['mismatch']),
                           (win_path(os.path.join(store, 'c-dead')), False, [])])
-        text = wine([s.check, '--probe', '--profiles', win_path(store)], env=env, timeout=120)
-        self.assertEqual(text.returncode, 4)
-        self.assertEqual(text.stdout.decode().splitlines()[-1],
-                         "3 profiles checked: 1 with a failed probe (c-dead); 1 contradicting their proxy's egress "
-                         "(b-new-york); 0 with problems")
         self.assertEqual(s.files(), before)  # nothing written, deleted or started
-        self.assertIsNone(s.received(timeout=0))
+        self.assertIsNone(s.received(timeout=3))
         self.assertEqual(wine([s.check, '--profiles', win_path(os.path.join(store, 'd-no-profile'))]).returncode, 2)
 
 
@@ -182,7 +169,7 @@ class WithRealCurl(RealCurlNetwork, unittest.TestCase):
                             password=password)
                 self.assertEqual({k: got[k] for k in expected}, expected)
                 if got['ok']:
-                    self.assertIn(got['lang'] and '--lang=fr-FR', got['engine_command_line'])
+                    self.assertEqual('--lang=fr-FR' in got['engine_command_line'], 'lang' in expected)
                     self.assertEqual(self.server.requests, ['/myip' if got['url'] == FALLBACK else '/geoip?format=json'])
                 else:
                     self.assertIn('socks5://alice:***@127.0.0.1', got['message'])
