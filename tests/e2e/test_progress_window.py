@@ -101,14 +101,20 @@ class Painting(DiscoveryRun):
                               stderr=err, trace=True)
             self.assertEqual(proc.wait(60), 0)
         with open(trace, encoding='utf-8', errors='replace') as f:
-            drawn = [(m.group(1), int(m.group(2)), int(m.group(6), 16)) for m in DRAWN.finditer(f.read())]
+            drawn = [(m.group(1), tuple(int(m.group(i)) for i in range(2, 6)), int(m.group(6), 16))
+                     for m in DRAWN.finditer(f.read())]
         texts = '\n'.join(t for t, _, _ in drawn)
         for shown in ('socks5://alice:***@127.0.0.1:9', 'socks5://bob:***@h:1', 'x&y', r'{  \"k\": 1 }'):
             self.assertIn(shown, texts)
         self.assertFalse(re.search(r'Secret|\\n|\\t', texts))
         self.assertEqual([t for t, _, flags in drawn if not flags & 0x800], [])  # DT_NOPREFIX everywhere
         # Details (right-aligned) start right of their label, which is drawn at x = 40.
-        self.assertEqual([t for t, left, flags in drawn if flags & 0x2 and left <= 48], [])
+        self.assertEqual([t for t, rect, flags in drawn if flags & 0x2 and rect[0] <= 48], [])
+        # Where each text stands: title, subtitle, the four steps 22 apart, the first listing's heading.
+        rects = {rect for _, rect, _ in drawn}
+        self.assertLessEqual({(16, 14, 444, 40), (16, 38, 444, 58), (16, 172, 444, 190)}, rects)
+        self.assertEqual(sorted({rect for _, rect, flags in drawn if rect[0] == 40 and not flags & 0x2}),
+                         [(40, top, 444, top + 20) for top in (72, 94, 116, 138)])
 
 
 class Outcomes(DiscoveryRun):
