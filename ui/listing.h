@@ -14,21 +14,11 @@ struct ListingRow {
   std::wstring value;  // unquoted and cut
 };
 
-// `text` with the password of every URL in it ("scheme://user:password@host")
-// replaced by "***"; the user name, host and port stay. The window is always
-// on top and seen in screen shares, so it never shows a proxy password. Errs
-// on the side of hiding: whatever stands between the first colon after "://"
-// and the last "@" before the next blank or double quote is hidden.
-std::string hide_url_passwords(std::string text);
-
-// `text` with every control character (line breaks and tabs among them) as a
-// blank: a value written over several lines would otherwise show boxes.
-std::string blank_out_controls(std::string text);
-
 // Sorted by key (byte-wise); the key column is as wide as the longest key but
-// at most 28 bytes; longer keys are cut to 27 bytes and "…", shorter ones
+// at most 28 bytes; longer keys are cut to at most 27 bytes and "…", shorter ones
 // padded with blanks. A value loses its enclosing double quotes and is cut
-// to 33 bytes and "…" when longer than 36 bytes. Widths count UTF-8 bytes.
+// to at most 33 bytes and "…" when longer than 36 bytes. Widths count UTF-8 bytes;
+// a cut ends where a character ends.
 // Passwords in URLs are hidden (hide_url_passwords) before the cut, and line
 // breaks, tabs and other control characters show as blanks.
 std::vector<ListingRow> format_listing_rows(std::vector<OverlayEntry> entries);

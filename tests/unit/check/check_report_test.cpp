@@ -18,6 +18,18 @@
 namespace vantrel {
 namespace {
 
+// What the check sees of an overlay read from a profile folder.
+CheckInputs inputs_for(const std::string& overlay) {
+  CheckInputs in;
+  in.plan.overlay_read = true;
+  in.plan.overlay_text = overlay;
+  in.plan.overlay_not_utf8_at = first_not_utf8(overlay);
+  OverlayReading reading = read_overlay(overlay);
+  in.plan.overlay = reading.values;
+  in.plan.readings = reading.settings;
+  return in;
+}
+
 // The readings that surprise people, each named in the JSON report.
 TEST(CheckReport, NamesEachReading) {
   const std::pair<const char*, std::vector<std::string>> cases[] = {  // (overlay, pieces of the report)
@@ -38,15 +50,64 @@ TEST(CheckReport, NamesEachReading) {
   // A typo is at most two edits away.
   const std::vector<std::pair<std::string, std::string>> typos{
       {"uto-lang", "auto-lang"}, {"xxto-lang", "auto-lang"}, {"xxxo-lang", ""}, {"auto-timzon", "auto-timezone"}};
-  EXPECT_EQ(unknown_overlay_keys(R"({"uto-lang":1,"xxto-lang":1,"xxxo-lang":1,"auto-timzon":1})"), typos);
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const UnknownKey& u :
+       make_check_report(inputs_for(R"({"uto-lang":1,"xxto-lang":1,"xxxo-lang":1,"auto-timzon":1})"), false).unknown_keys) {
+    found.emplace_back(u.key, u.nearest);
+  }
+  EXPECT_EQ(found, typos);
   for (const auto& [overlay, pieces] : cases) {
     vantrel::testing::TempDir dir;
     vantrel::testing::write_file(dir.fs() / "command-line.json", overlay);
     CheckInputs in;
     in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"");
-    const std::string report = check_report_json(in);
+    const std::string report = check_report_json(make_check_report(in, false));
     for (const std::string& piece : pieces) EXPECT_NE(report.find(piece), std::string::npos) << piece << "\n" << report;
     EXPECT_EQ(report.find("secret"), std::string::npos) << report;
+  }
+}
+
+// No URL password reaches a report, wherever the overlay, the network or the
+// arguments put it; only the JSON's Engine command lines stay exact.
+TEST(CheckReport, HidesEveryPassword) {
+  ProbeResult egress;
+  egress.ip = "203.0.113.7";
+  egress.country_code = "FR";
+  egress.timezone = "Europe/Paris";
+  const std::string overlays[] = {
+      R"({"proxy-server":"socks5://user:secret1@127.0.0.1:1080","auto-lang":"socks5://u:secret2@h:1",)"
+      R"("start-page":"https://u:secret3@start.example/\u00e9","auto-timezone":true})",
+      R"({"chrome-command-line":{"--proxy-server":"socks5://u:secret@h:1","--x":"http://a:secret@b"},"auto-geo":1})",
+      R"({"timezone-override":"socks5://u:secret@h:1","lang":"http://a:secret@b/","webgl-profile":"ftp://a:secret@b"})",
+      R"({"granular-storage-reset":{"http://a:secret@b":true,"cookies":"http://a:secret@c"},"http://u:secret@k":1})",
+      R"({"on-proxy-fail":"http://a:secret@b","x":{"geo-lat":"http://a:secret@b"},"geo-lat":2})",
+  };
+  for (const std::string& overlay : overlays) {
+    CheckInputs in = inputs_for(overlay);
+    in.pass_through = L"--x=socks5://a:secret@b";
+    in.args = {L"--jsn=socks5://a:secret@b"};
+    for (const bool succeeded : {true, false}) {
+      ProbeReport probe;
+      probe.ran = true;
+      probe.last = egress;
+      if (!succeeded) {
+        probe.last.error_code = ErrorCode::internal;
+        probe.last.message = "curl exit 97 for socks5://u:secret@h:1";
+      }
+      const auto outcome = std::make_shared<DiscoveryOutcome>();
+      outcome->ip = "socks5://u:secret@h";
+      probe.outcome = outcome;
+      in.probe = probe;
+      CheckReport report = make_check_report(in, false);
+      const std::string text = check_report_text(report);
+      EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+      EXPECT_NE(text.find(":***@"), std::string::npos) << text;
+      EXPECT_EQ(check_store_block_text("p", report).find("secret"), std::string::npos) << overlay;
+      report.engine_command_line.clear();
+      report.probed_command_line.clear();
+      const std::string json = check_report_json(report);
+      EXPECT_EQ(json.find("secret"), std::string::npos) << json;
+    }
   }
 }
 
@@ -104,22 +165,13 @@ TEST(Consistency, AgainstTheEgress) {
   };
   for (const auto& [overlay, egress, expected] : cases) {
     std::string got;
-    for (const Comparison& c : compare_with_egress(overlay, parse_persona_overlay(overlay), *egress)) {
+    const OverlayReading reading = read_overlay(overlay);
+    for (const Comparison& c : compare_with_egress(reading.settings, reading.values, *egress)) {
       got += c.setting + " " + verdict_text(c.verdict) +
              (c.distance_km >= 0 ? " " + std::to_string(std::lround(c.distance_km)) + " km" : "") + "|";
     }
     EXPECT_EQ(got, expected) << overlay;
   }
-  // A password is hidden in the compared values too.
-  CheckInputs in;
-  in.plan.overlay_text = R"({"timezone-override":"socks5://u:secret@h:1"})";
-  in.plan.overlay = parse_persona_overlay(in.plan.overlay_text);
-  ProbeReport probed;
-  probed.ran = true;
-  probed.last = paris;
-  probed.outcome = std::make_shared<DiscoveryOutcome>();
-  in.probe = &probed;
-  EXPECT_EQ(check_report_json(in).find("secret"), std::string::npos);
   // Across the antimeridian: Fiji to Samoa is near, not half the world away.
   EXPECT_NEAR(great_circle_km(-17.7, 178.0, -13.8, -172.0), 1140, 15);
   EXPECT_NEAR(great_circle_km(0, 179.9, 0, -179.9), 22, 1);
@@ -138,17 +190,24 @@ TEST(Problems, OneCodeEach) {
        "proxy_scheme_not_socks5 proxy-server|storage_category_ignored granular-storage-reset"},
       {R"({"webgl-profile":"nv"})", "webgl_profile_not_found webgl-profile"},
       {"{\"start-page\":\"https://x/" + std::string(32700, 'a') + "\"}", "command_line_too_long"},
+      // Saved in a Windows code page: 1252's "ü"; 932's "表" (0x95 0x5C) whose
+      // second byte escapes the closing quote.
+      {"{\"lang\":\"de\",\"start-page\":\"https://b\xFC" "cher.example/\"}", "overlay_not_utf8 36"},
+      {"{\"start-page\":\"https://x.example.jp/?q=\x95\x5C\", \"auto-lang\":true}", "overlay_not_utf8 39|overlay_incomplete"},
   };
   for (const auto& [overlay, expected] : cases) {
-    CheckInputs in;
-    in.plan.overlay_read = true;
-    in.plan.overlay_text = overlay;
-    in.plan.overlay = parse_persona_overlay(overlay);
+    const CheckInputs in = inputs_for(overlay);
     std::string got;
-    for (const Problem& p : check_problems(in)) got += (got.empty() ? "" : "|") + p.code + (p.setting.empty() ? "" : " " + p.setting);
+    for (const Problem& p : check_problems(in)) {
+      got += (got.empty() ? "" : "|") + p.code + (p.setting.empty() ? "" : " " + p.setting);
+      // A byte that is not UTF-8 is named by its offset.
+      if (p.message.find("offset ") != std::string::npos) {
+        got += " " + p.message.substr(p.message.find("offset ") + 7, 2);
+      }
+    }
     EXPECT_EQ(got, expected) << overlay;
-    EXPECT_EQ(check_exit_code(in, true), expected.empty() ? 0 : 5) << overlay;
-    EXPECT_EQ(check_exit_code(in, false), 0) << overlay;
+    EXPECT_EQ(make_check_report(in, true).exit, expected.empty() ? CheckExit::reported : CheckExit::problem) << overlay;
+    EXPECT_EQ(make_check_report(in, false).exit, CheckExit::reported) << overlay;
   }
   CheckInputs typo;
   typo.args = {L"--jsn", L"--prob=1", L"--proxy-server=x", L"--json"};
@@ -163,7 +222,7 @@ TEST(CheckReportText, ShowsControlsVisibly) {
                                "{\"start-page\":\"https://x/\x1b]0;owned\x07\",\"\x1b[2Jevil\":1}");
   CheckInputs in;
   in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"");
-  const std::string text = check_report_text(in);
+  const std::string text = check_report_text(make_check_report(in, false));
   for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
   EXPECT_NE(text.find("\\x1b]0;owned\\x07"), std::string::npos) << text;
 }
