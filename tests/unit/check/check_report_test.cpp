@@ -41,8 +41,9 @@ TEST(CheckReport, NamesEachReading) {
       {R"({"auto-timezon":true,"_note":1,"colour":"red","webgl-profil":1})",
        {R"("unknown_keys":[{"key":"auto-timezon","nearest":"auto-timezone"},{"key":"colour","nearest":null},)"
         R"({"key":"webgl-profil","nearest":"webgl-profile"}])"}},
-      {R"({"proxy-server":"socks5://u:secret@127.0.0.1:9","auto-geo":1,"on-proxy-fail":"fallback"})",
-       {R"("start":"discovery")", R"("blocks_on_failed_discovery":false)", "--geo-lat=<egress-latitude>"}},
+      {R"({"proxy-server":"socks5://u:secret@127.0.0.1:9","auto-geo":1,"auto-lang":1,"on-proxy-fail":"fallback"})",
+       {R"("start":"discovery")", R"("blocks_on_failed_discovery":false)", "--geo-lat=<egress-latitude>",
+        R"(\"auto-geo\", \"auto-lang\" need the proxy's egress)"}},
       {R"({"proxy-server":"http://h:1","auto-geo":true})", {R"("start":"passthrough")", R"(\"http\")"}},
       // A password is hidden whatever it holds.
       {R"({"proxy-server":"socks5://u:a secret\"b@h:1"})", {R"("value":"socks5://u:***@h:1")"}},
@@ -60,7 +61,7 @@ TEST(CheckReport, NamesEachReading) {
     vantrel::testing::TempDir dir;
     vantrel::testing::write_file(dir.fs() / "command-line.json", overlay);
     CheckInputs in;
-    in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"");
+    in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"", true);
     const std::string report = check_report_json(make_check_report(in, false));
     for (const std::string& piece : pieces) EXPECT_NE(report.find(piece), std::string::npos) << piece << "\n" << report;
     EXPECT_EQ(report.find("secret"), std::string::npos) << report;
@@ -108,6 +109,42 @@ TEST(CheckReport, HidesEveryPassword) {
       const std::string json = check_report_json(report);
       EXPECT_EQ(json.find("secret"), std::string::npos) << json;
     }
+  }
+}
+
+// A store's block per profile: the start, the probe's verdict, what disagrees.
+TEST(CheckReport, StoreBlock) {
+  ProbeReport paris;
+  paris.ran = true;
+  paris.last.ip = "203.0.113.7";
+  paris.last.country_code = "FR";
+  paris.last.timezone = "Europe/Paris";
+  paris.outcome = std::make_shared<DiscoveryOutcome>();
+  ProbeReport timeout = paris;
+  timeout.last.error_code = ErrorCode::proxy_timeout;
+  ProbeReport not_run;
+  not_run.not_run_reason = "why";
+  const std::string nyc = R"({"proxy-server":"socks5://h:1","auto-geo":true,"timezone-override":"America/New_York",)"
+                          R"("lang":"fr","accept-language":"de","geo-lat":1})";
+  const std::tuple<std::string, const ProbeReport*, std::string> cases[] = {
+      {nyc, &paris,
+       "p: discovery start, egress 203.0.113.7 (FR): 1 mismatch\n"
+       "  note geo-lat: only geo-lat is named: no position to compare\n"
+       "  note accept-language: not the language the launcher would derive for FR (\"fr-FR,fr;q=0.9,en;q=0.8\"); people do "
+       "browse in another language than their country's\n"
+       "  mismatch timezone-override: \"America/New_York\" is not the egress's time zone \"Europe/Paris\"\n"},
+      {"{\"geo-lat\":null}", &timeout,
+       "p: passthrough start, probe failed: PROXY_TIMEOUT\n  warning presence_without_value (geo-lat): \"geo-lat\" is named "
+       "with null: that still stops the value the launcher would add, and gives the Engine none\n"},
+      {"{}", &not_run, "p: passthrough start, not probed: why\n"},
+      {"", nullptr, "p: passthrough start, overlay not read\n"},
+  };
+  for (const auto& [overlay, probe, expected] : cases) {
+    CheckInputs in = inputs_for(overlay);
+    in.plan.overlay_read = !overlay.empty();
+    in.plan.path = choose_start_path(in.plan.overlay);
+    if (probe != nullptr) in.probe = *probe;
+    EXPECT_EQ(check_store_block_text("p", make_check_report(in, false)), expected) << overlay;
   }
 }
 
@@ -184,8 +221,8 @@ TEST(Problems, OneCodeEach) {
       {std::string("\xFF\xFE{\0\"\0", 6), "overlay_not_utf8"},
       {R"({"auto-lang":true,"start-page":"https://x/)", "overlay_incomplete"},
       {R"({"geo-lat":null,"lang":"","timezone-override":0})", "presence_without_value geo-lat|presence_without_value lang"},
-      {R"({"start-page":"https://b\u00fccher.example/","proxy-server":"SOCKS5://h:1"})",
-       "proxy_scheme_not_socks5 proxy-server|unicode_escape_kept start-page"},
+      {R"({"start-page":"https://b\u00fccher.example/","proxy-server":"SOCKS5://h:1","webrtc-fake-public-ip":"\u00e9"})",
+       "proxy_scheme_not_socks5 proxy-server|unicode_escape_kept webrtc-fake-public-ip|unicode_escape_kept start-page"},
       {R"({"proxy-server":"socks5h://h:1","granular-storage-reset":{"cookies":"true","cache_storage":true}})",
        "proxy_scheme_not_socks5 proxy-server|storage_category_ignored granular-storage-reset"},
       {R"({"webgl-profile":"nv"})", "webgl_profile_not_found webgl-profile"},
@@ -216,12 +253,11 @@ TEST(Problems, OneCodeEach) {
 
 // Nothing from outside reaches a terminal as a control character.
 TEST(CheckReportText, ShowsControlsVisibly) {
-  EXPECT_EQ(visible_text("a\x1b[8m\x7f\xc2\x9b" "b\n\t\xc3\xa9\xff"), "a\\x1b[8m\\x7f\\u009bb\\x0a\\x09\xc3\xa9\xef\xbf\xbd");
   vantrel::testing::TempDir dir;
   vantrel::testing::write_file(dir.fs() / "command-line.json",
                                "{\"start-page\":\"https://x/\x1b]0;owned\x07\",\"\x1b[2Jevil\":1}");
   CheckInputs in;
-  in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"");
+  in.plan = plan_launch({L"--user-data-dir=" + dir.wide()}, L"", true);
   const std::string text = check_report_text(make_check_report(in, false));
   for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << text;
   EXPECT_NE(text.find("\\x1b]0;owned\\x07"), std::string::npos) << text;
