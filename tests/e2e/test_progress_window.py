@@ -4,7 +4,6 @@ and drawn texts, cancellation by closing it, and the blocked, ok and fallback
 outcomes. curl.exe is the scripted stand-in."""
 import os
 import re
-import subprocess
 import time
 import unittest
 
@@ -27,14 +26,15 @@ class DiscoveryRun(unittest.TestCase):
         self.s = Sandbox(self)
         install_curl(self, STAND_IN)
 
-    def start_in_background(self, overlay, stderr=subprocess.DEVNULL, trace=False, **curl):
+    def start_in_background(self, overlay, trace=False, **curl):
         """Starts the launcher in the background with the curl stand-in set up
         (and the outcome file asked for)."""
         self.s.write_overlay(overlay)
         answer = b'{"ip":"203.0.113.7","country_code":"FR","timezone":"Europe/Paris"}'
         env = curl_double_env(self.s.root, answer, **curl)
-        env['WINEDEBUG'] = 'trace+text' if trace else '-all'
-        return self.s.launch_in_background(self.display, env, stderr, args=[self.s.outcome_arg])
+        if trace:
+            env['WINEDEBUG'] = 'trace+text'  # what is drawn, in the launcher's errors (stderr_bytes)
+        return self.s.launch_in_background(self.display, env, args=[self.s.outcome_arg])
 
     def window(self):
         out = wine([STAND_IN, 'rect', 'VantrelLauncher', '15000'], display=self.display, timeout=30)
@@ -94,16 +94,13 @@ class Painting(DiscoveryRun):
         self.assertEqual(proc.wait(30), 42)
 
     def test_drawn_texts_hide_passwords_keep_ampersands_and_leave_labels_readable(self):
-        trace = os.path.join(self.s.root, 'trace.txt')
-        with open(trace, 'wb') as err:
-            proc = self.start_in_background('{"proxy-server":"socks5://alice:Sup3rSecret@127.0.0.1:9","auto-timezone":true,'
-                              '"a&b":"x&y","multi":{\n\t"k": 1\n},'
-                              '"chrome-command-line":{"--proxy-server":"socks5://bob:0therSecret@h:1"}}',
-                              stderr=err, trace=True)
-            self.assertEqual(proc.wait(60), 0)
-        with open(trace, encoding='utf-8', errors='replace') as f:
-            drawn = [(m.group(1), tuple(int(m.group(i)) for i in range(2, 6)), int(m.group(6), 16))
-                     for m in DRAWN.finditer(f.read())]
+        proc = self.start_in_background('{"proxy-server":"socks5://alice:Sup3rSecret@127.0.0.1:9","auto-timezone":true,'
+                                        '"a&b":"x&y","multi":{\n\t"k": 1\n},'
+                                        '"chrome-command-line":{"--proxy-server":"socks5://bob:0therSecret@h:1"}}',
+                                        trace=True)
+        self.assertEqual(proc.wait(60), 0)
+        drawn = [(m.group(1), tuple(int(m.group(i)) for i in range(2, 6)), int(m.group(6), 16))
+                 for m in DRAWN.finditer(proc.stderr_bytes().decode('utf-8', 'replace'))]
         texts = '\n'.join(t for t, _, _ in drawn)
         for shown in ('socks5://alice:***@127.0.0.1:9', 'socks5://bob:***@h:1', 'x&y', r'{  \"k\": 1 }'):
             self.assertIn(shown, texts)
